@@ -1,0 +1,66 @@
+// The seven calls dispatch to the port opened last and to the clock; what opens a port is
+// the port map unless a test has put its own opener in.
+#include "Hardware.h"
+
+#include <memory>
+#include <utility>
+
+#include "HardwareSeam.h"
+#include "MonotonicClock.h"
+#include "PortMap.h"
+
+namespace {
+
+std::unique_ptr<hardware::LineDevice> current_port;
+hardware::DeviceOpener opener;
+hardware::Clock* clock_override = nullptr;
+
+hardware::Clock& TheClock() {
+  static hardware::MonotonicClock monotonic;
+  return clock_override != nullptr ? *clock_override : monotonic;
+}
+
+}  // namespace
+
+namespace hardware {
+
+void SetDeviceOpener(DeviceOpener new_opener) { opener = std::move(new_opener); }
+
+void SetClock(Clock* clock) { clock_override = clock; }
+
+void CloseCurrentPort() { current_port.reset(); }
+
+}  // namespace hardware
+
+int32_t OPENCOM(const char* mode) {
+  // The old port goes first, so that a port that cannot be opened leaves none behind.
+  current_port.reset();
+  current_port = opener ? opener(mode) : hardware::OpenFromPortMap(mode);
+  return current_port ? 1 : 0;
+}
+
+int32_t DTR(int32_t level) {
+  if (!current_port) return 0;
+  current_port->SetDtr(level != 0);
+  return 1;
+}
+
+int32_t RTS(int32_t level) {
+  if (!current_port) return 0;
+  current_port->SetRts(level != 0);
+  return 1;
+}
+
+int32_t CTS() { return current_port ? current_port->Cts() : 0; }
+
+int32_t DCD() { return current_port ? current_port->Dcd() : 0; }
+
+int32_t DELAY(int32_t milliseconds) {
+  TheClock().DelayMs(milliseconds);
+  return 0;
+}
+
+int32_t DELAYUS(int32_t microseconds) {
+  TheClock().DelayUs(microseconds);
+  return 0;
+}
