@@ -1,0 +1,30 @@
+#include "PosixCalls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace hardware {
+
+const PosixCalls& RealPosixCalls() {
+  static const PosixCalls real{
+      .stat = [](const char* path, struct stat* info) { return ::stat(path, info); },
+      .open = [](const char* path, int flags) { return ::open(path, flags); },
+      .close = [](int fd) { return ::close(fd); },
+      .flock = [](int fd, int operation) { return ::flock(fd, operation); },
+      .ioctl = [](int fd, unsigned long request,
+                  void* argument) { return ::ioctl(fd, request, argument); },
+      .tcgetattr = [](int fd, termios* settings) { return ::tcgetattr(fd, settings); },
+      .tcsetattr = [](int fd, int when,
+                      const termios* settings) { return ::tcsetattr(fd, when, settings); },
+  };
+  return real;
+}
+
+PosixCalls& Posix() {
+  static PosixCalls in_use = RealPosixCalls();
+  return in_use;
+}
+
+}  // namespace hardware
