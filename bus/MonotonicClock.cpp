@@ -21,8 +21,9 @@ void WaitUntil(Clk::time_point deadline) {
 
 void MonotonicClock::DelayMs(int32_t milliseconds) {
   const auto deadline = Clk::now() + std::chrono::milliseconds(milliseconds);
-  if (deadline - Clk::now() > kSleepOvershoot)
+  if (deadline - Clk::now() > kSleepOvershoot) {
     std::this_thread::sleep_until(deadline - kSleepOvershoot);
+  }
   WaitUntil(deadline);
 }
 
