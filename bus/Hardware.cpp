@@ -24,11 +24,17 @@ hardware::Clock& TheClock() {
 
 namespace hardware {
 
-void SetDeviceOpener(DeviceOpener new_opener) { opener = std::move(new_opener); }
+void SetDeviceOpener(DeviceOpener new_opener) {
+  opener = std::move(new_opener);
+}
 
-void SetClock(Clock* clock) { clock_override = clock; }
+void SetClock(Clock* clock) {
+  clock_override = clock;
+}
 
-void CloseCurrentPort() { current_port.reset(); }
+void CloseCurrentPort() {
+  current_port.reset();
+}
 
 }  // namespace hardware
 
@@ -51,9 +57,13 @@ int32_t RTS(int32_t level) {
   return 1;
 }
 
-int32_t CTS() { return current_port ? current_port->Cts() : 0; }
+int32_t CTS() {
+  return current_port ? current_port->Cts() : 0;
+}
 
-int32_t DCD() { return current_port ? current_port->Dcd() : 0; }
+int32_t DCD() {
+  return current_port ? current_port->Dcd() : 0;
+}
 
 int32_t DELAY(int32_t milliseconds) {
   TheClock().DelayMs(milliseconds);

@@ -1,5 +1,5 @@
 // Which device stands behind COMn: HARDWARE_COMn when set ("sim" for the simulated
-// interface), else the first or second native serial port.
+// interface), else the native serial port /dev/ttyS<n-1>.
 #pragma once
 
 #include <memory>

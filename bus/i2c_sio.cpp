@@ -14,7 +14,9 @@ constexpr int32_t kSettle = 100;    // ms a wire is given to settle during the i
 
 }  // namespace
 
-void Delay_us(int32_t microseconds) { DELAYUS(microseconds); }
+void Delay_us(int32_t microseconds) {
+  DELAYUS(microseconds);
+}
 
 // ---- Line primitives ----
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FakeHardware.h"
+#include "Hardware.h"
 #include "i2c_sio.h"
 
 namespace {
@@ -20,10 +21,26 @@ TEST(InterfaceCheck, WorkingInterfaceRunsTheWholeSequenceAndLeavesTheBusIdle) {
   EXPECT_EQ(I2C_Error, "");
   const Calls expected = {
       "OPENCOM(COM1,9600,8,n,1)",
-      "RTS(0)", "DELAYUS(10)", "DELAY(100)", "DCD", "DELAYUS(10)",
-      "DTR(0)", "DELAYUS(10)", "DELAY(100)", "CTS", "DELAYUS(10)",
-      "RTS(1)", "DELAYUS(10)", "DELAY(100)", "DCD", "DELAYUS(10)",
-      "DTR(1)", "DELAYUS(10)", "DELAY(100)", "CTS", "DELAYUS(10)",
+      "RTS(0)",
+      "DELAYUS(10)",
+      "DELAY(100)",
+      "DCD",
+      "DELAYUS(10)",
+      "DTR(0)",
+      "DELAYUS(10)",
+      "DELAY(100)",
+      "CTS",
+      "DELAYUS(10)",
+      "RTS(1)",
+      "DELAYUS(10)",
+      "DELAY(100)",
+      "DCD",
+      "DELAYUS(10)",
+      "DTR(1)",
+      "DELAYUS(10)",
+      "DELAY(100)",
+      "CTS",
+      "DELAYUS(10)",
   };
   EXPECT_EQ(rig.log.calls, expected);
 }
@@ -70,8 +87,8 @@ TEST(InterfaceCheck, PassingCheckClearsAnEarlierDiagnosis) {
 TEST(LinePrimitives, ReaderIsHighOnlyForAResultOfOneOrMore) {
   fake::Rig rig({{1, Wiring::kLoopback}});
   OPENCOM("COM1,9600,8,n,1");
-  const std::map<int32_t, bool> table = {
-      {INT_MIN, false}, {-1, false}, {0, false}, {1, true}, {2, true}, {INT_MAX, true}};
+  const std::map<int32_t, bool> table = {{INT_MIN, false}, {-1, false}, {0, false},
+                                         {1, true},        {2, true},   {INT_MAX, true}};
   for (const auto& [result, high] : table) {
     rig.board->cts_result = [r = result] { return r; };
     rig.board->dcd_result = [r = result] { return r; };
@@ -90,8 +107,9 @@ TEST(LinePrimitives, EachIsOneCallThenTheStepPause) {
   SCL_High();
   SDA_In();
   SCL_In();
-  const Calls expected = {"DTR(0)", "DELAYUS(10)", "DTR(1)", "DELAYUS(10)", "RTS(0)", "DELAYUS(10)",
-                          "RTS(1)", "DELAYUS(10)", "CTS",    "DELAYUS(10)", "DCD",    "DELAYUS(10)"};
+  const Calls expected = {"DTR(0)", "DELAYUS(10)", "DTR(1)", "DELAYUS(10)",
+                          "RTS(0)", "DELAYUS(10)", "RTS(1)", "DELAYUS(10)",
+                          "CTS",    "DELAYUS(10)", "DCD",    "DELAYUS(10)"};
   EXPECT_EQ(rig.log.calls, expected);
 }
 
@@ -109,7 +127,9 @@ TEST_P(FindPort, TriesThePortsInOrderAndReturnsTheOneThatPassed) {
   fake::Rig rig(GetParam().ports);
   EXPECT_EQ(I2C_FindPort(GetParam().choice), GetParam().result);
   EXPECT_EQ(rig.log.Named("OPENCOM"), GetParam().opened);
-  if (GetParam().opened.empty()) EXPECT_TRUE(rig.log.calls.empty());
+  if (GetParam().opened.empty()) {
+    EXPECT_TRUE(rig.log.calls.empty());
+  }
 }
 
 const Calls kCom1 = {"OPENCOM(COM1,9600,8,n,1)"};
@@ -120,19 +140,19 @@ const std::map<int, Wiring> kOnCom2 = {{1, Wiring::kStuckLow}, {2, Wiring::kLoop
 const std::map<int, Wiring> kOnBoth = {{1, Wiring::kLoopback}, {2, Wiring::kLoopback}};
 const std::map<int, Wiring> kNone = {{1, Wiring::kStuckLow}, {2, Wiring::kStuckHigh}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Choices, FindPort,
-    testing::Values(Search{"SearchFindsCom1", kOnCom1, 0, 1, kCom1},
-                    Search{"SearchPrefersCom1", kOnBoth, 0, 1, kCom1},
-                    Search{"SearchFindsCom2AfterCom1", kOnCom2, 0, 2, kBoth},
-                    Search{"SearchFindsNone", kNone, 0, 0, kBoth},
-                    Search{"Com1Named", kOnCom1, 1, 1, kCom1},
-                    Search{"Com1NamedButAbsent", kOnCom2, 1, 0, kCom1},
-                    Search{"Com2Named", kOnCom2, 2, 2, kCom2},
-                    Search{"Com2NamedButAbsent", kOnCom1, 2, 0, kCom2},
-                    Search{"OtherChoiceTouchesNothing", kOnBoth, 3, 0, {}},
-                    Search{"LargestChoiceTouchesNothing", kOnBoth, 255, 0, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Choices, FindPort,
+                         testing::Values(Search{"SearchFindsCom1", kOnCom1, 0, 1, kCom1},
+                                         Search{"SearchPrefersCom1", kOnBoth, 0, 1, kCom1},
+                                         Search{"SearchFindsCom2AfterCom1", kOnCom2, 0, 2, kBoth},
+                                         Search{"SearchFindsNone", kNone, 0, 0, kBoth},
+                                         Search{"Com1Named", kOnCom1, 1, 1, kCom1},
+                                         Search{"Com1NamedButAbsent", kOnCom2, 1, 0, kCom1},
+                                         Search{"Com2Named", kOnCom2, 2, 2, kCom2},
+                                         Search{"Com2NamedButAbsent", kOnCom1, 2, 0, kCom2},
+                                         Search{"OtherChoiceTouchesNothing", kOnBoth, 3, 0, {}},
+                                         Search{
+                                             "LargestChoiceTouchesNothing", kOnBoth, 255, 0, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindPortSearch, FailedSearchLeavesCom2AsThePortOpenedLast) {
   fake::Rig rig({{1, Wiring::kStuckLow}, {2, Wiring::kStuckHigh}});

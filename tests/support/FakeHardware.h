@@ -31,9 +31,9 @@ class RecordingClock : public hardware::Clock {
 
 // How a board answers on its input lines.
 enum class Wiring {
-  kLoopback,   // a working interface: DCD follows RTS, CTS follows DTR
-  kStuckHigh,  // wires that never go low
-  kStuckLow,   // nothing connected: inputs read low
+  kLoopback,     // a working interface: DCD follows RTS, CTS follows DTR
+  kStuckHigh,    // wires that never go low
+  kStuckLow,     // nothing connected: inputs read low
   kSdaReadsLow,  // SCL works, the SDA read-back is broken
 };
 
