@@ -9,7 +9,7 @@ source "$root/scripts/packages.sh"
 
 build="$root/build/fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DVELKOR_BUILD_FUZZ=ON -DVELKOR_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_COMPILER=clang++ -DVELKOR_BUILD_FUZZ=ON -DVELKOR_BUILD_TESTS=OFF -DVELKOR_BUILD_WINDOW=OFF \
   -DVELKOR_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
 targets=(mode_text_fuzz address_text_fuzz)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
