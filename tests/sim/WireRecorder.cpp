@@ -12,7 +12,9 @@ bool SclRises(const Edge& edge) {
   return !edge.before.scl && edge.after.scl;
 }
 
-bool SclFalls(const Edge& edge) { return edge.before.scl && !edge.after.scl; }
+bool SclFalls(const Edge& edge) {
+  return edge.before.scl && !edge.after.scl;
+}
 
 bool SdaMovesWhileSclHigh(const Edge& edge) {
   return edge.before.scl && edge.after.scl && edge.before.sda != edge.after.sda;

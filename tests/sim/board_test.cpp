@@ -19,6 +19,7 @@ class Holder : public sim::BusDevice {
 };
 
 struct Drive {
+  const char* name;
   bool rts;
   bool dtr;
   bool device_pulls_scl;
@@ -41,12 +42,14 @@ TEST_P(BoardWires, EachWireIsTheAndOfEverythingOnIt) {
   EXPECT_EQ(board.Cts(), GetParam().cts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drives, BoardWires,
-                         testing::Values(Drive{true, true, false, false, true, true},
-                                         Drive{false, true, false, false, false, true},
-                                         Drive{true, false, false, false, true, false},
-                                         Drive{true, true, true, false, false, true},
-                                         Drive{true, true, false, true, true, false},
-                                         Drive{false, false, false, true, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Drives, BoardWires,
+    testing::Values(Drive{"AllReleased", true, true, false, false, true, true},
+                    Drive{"PortPullsScl", false, true, false, false, false, true},
+                    Drive{"PortPullsSda", true, false, false, false, true, false},
+                    Drive{"DevicePullsScl", true, true, true, false, false, true},
+                    Drive{"DevicePullsSda", true, true, false, true, true, false},
+                    Drive{"BothPullSda", false, false, false, true, false, false}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

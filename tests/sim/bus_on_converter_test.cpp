@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "SimulatedConverter.h"
@@ -64,6 +66,12 @@ struct Addressing {
   bool answers;
 };
 
+std::string AddressingName(const Addressing& addressing) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Pins%uAddress%02X", addressing.pins, addressing.address);
+  return name;
+}
+
 class ConverterAddress : public testing::TestWithParam<Addressing> {};
 
 TEST_P(ConverterAddress, OnlyItsOwnAddressIsAnsweredAndTheTransactionAlwaysRunsToItsEnd) {
@@ -91,7 +99,8 @@ TEST_P(ConverterAddress, OnlyItsOwnAddressIsAnsweredAndTheTransactionAlwaysRunsT
 INSTANTIATE_TEST_SUITE_P(Addresses, ConverterAddress,
                          testing::Values(Addressing{0, 0x90, true}, Addressing{0, 0x92, false},
                                          Addressing{0, 0x10, false}, Addressing{0, 0xD0, false},
-                                         Addressing{5, 0x9A, true}, Addressing{5, 0x90, false}));
+                                         Addressing{5, 0x9A, true}, Addressing{5, 0x90, false}),
+                         [](const auto& info) { return AddressingName(info.param); });
 
 TEST(ConverterRead, NobodyAnsweringReadsAllOnesAndNacksEveryWrittenByte) {
   simtest::SimulatedConverter sim;
@@ -143,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Values, WriteByteBits,
                                          WrittenBits{0x00, "00000000"},
                                          WrittenBits{0xFF, "11111111"},
                                          WrittenBits{0x80, "10000000"},
-                                         WrittenBits{0x01, "00000001"}));
+                                         WrittenBits{0x01, "00000001"}),
+                         [](const auto& info) { return std::string("Bits") + info.param.bits; });
 
 struct ByteReader {
   const char* name;

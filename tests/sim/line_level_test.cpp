@@ -26,6 +26,7 @@ class FixedResultLines : public hardware::LineDevice {
 };
 
 struct Reading {
+  const char* name;
   int32_t result;
   bool high;
 };
@@ -55,8 +56,10 @@ TEST_P(LineReaders, ReadHighOnlyForAPositiveResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, LineReaders,
-                         testing::Values(Reading{INT32_MIN, false}, Reading{-1, false},
-                                         Reading{0, false}, Reading{1, true}, Reading{2, true},
-                                         Reading{INT32_MAX, true}));
+                         testing::Values(Reading{"Lowest", INT32_MIN, false},
+                                         Reading{"MinusOne", -1, false}, Reading{"Zero", 0, false},
+                                         Reading{"One", 1, true}, Reading{"Two", 2, true},
+                                         Reading{"Highest", INT32_MAX, true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "AnalogInputs.h"
@@ -101,6 +103,12 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ConverterAddressing,
                                          Addressing{0, 0x92, false}, Addressing{0, 0x10, false},
                                          Addressing{0, 0xD0, false}, Addressing{0, 0x00, false},
                                          Addressing{5, 0x9A, true}, Addressing{5, 0x9B, true},
-                                         Addressing{5, 0x90, false}, Addressing{7, 0x9E, true}));
+                                         Addressing{5, 0x90, false}, Addressing{7, 0x9E, true}),
+                         [](const auto& info) {
+                           char name[32];
+                           std::snprintf(name, sizeof name, "Pins%uByte%02X", info.param.pins,
+                                         info.param.address_byte);
+                           return std::string(name);
+                         });
 
 }  // namespace
