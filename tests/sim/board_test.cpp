@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Drive{"PortPullsSda", true, false, false, false, true, false},
                     Drive{"DevicePullsScl", true, true, true, false, false, true},
                     Drive{"DevicePullsSda", true, true, false, true, true, false},
-                    Drive{"BothPullSda", false, false, false, true, false, false}),
+                    Drive{"PortPullsBothDevicePullsSda", false, false, false, true, false, false}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
