@@ -1,0 +1,12 @@
+// gtest main for tests that drive widgets: the application object exists while tests run,
+// but not while ctest only lists them (there may be no platform to open then).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,56 @@
+#include "ConverterAddress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TimeWindowTable.h"
+
+namespace {
+
+struct AddressCase {
+  std::string text;
+  int32_t address;
+};
+
+TEST(ConverterAddressTest, HexTextOrSixtyFour) {
+  const AddressCase cases[] = {
+      {"90", 0x90},
+      {"9", 0x09},
+      {"ff", 0xFF},
+      {"FF", 0xFF},
+      {"aB", 0xAB},
+      {"0090", 0x90},
+      {"00000000000000000000001", 1},
+      {"1FF", 0x1FF},  // the tick uses its low byte, 0xFF
+      {"7FFFFFFF", 0x7FFFFFFF},
+      {"0", 0},
+      {"", 64},
+      {" 90", 64},
+      {"90 ", 64},
+      {"0x90", 64},
+      {"$90", 64},
+      {"-1", 64},
+      {"+90", 64},
+      {"12G", 64},
+      {"80000000", 64},
+      {"FFFFFFFF", 64},
+      {"123456789ABCDEF0123", 64},
+      {std::string("9\0", 2), 64},
+      {"\xC3\xA4", 64},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConverterAddressFromText(c.text), c.address) << "text \"" << c.text << "\"";
+  }
+}
+
+TEST(TimeWindowTableTest, IntervalPerItem) {
+  // Item index -> ms: the window's length / 500; items without an entry keep 120 ms.
+  const std::pair<int, int> cases[] = {{-1, 120},   {0, 120}, {1, 1200}, {2, 7200}, {3, 57600},
+                                       {4, 172800}, {5, 120}, {6, 120},  {7, 120}};
+  for (const auto& [item, interval] : cases) {
+    EXPECT_EQ(TimeWindowInterval(item), interval) << "item " << item;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Whole sweeps against the simulated board and converter, checked pixel by pixel against
+// strokes worked out by hand.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "AnalogInputs.h"
+#include "Board.h"
+#include "I2cSlave.h"
+#include "Pcf8591.h"
+#include "PlotColors.h"
+#include "PlotImage.h"
+#include "SimulatedPorts.h"
+#include "TForm1.h"
+
+namespace {
+
+using Pixel = std::pair<int, int>;  // column, row
+using Levels = std::array<uint8_t, 4>;
+
+// Rows first to last, both painted, in one column.
+struct Stroke {
+  int column;
+  int first_row;
+  int last_row;
+  QRgb color;
+};
+
+// Later strokes cover earlier ones, as later channels do.
+std::map<Pixel, QRgb> Painted(std::initializer_list<Stroke> strokes) {
+  std::map<Pixel, QRgb> pixels;
+  for (const Stroke& s : strokes) {
+    for (int row = s.first_row; row <= s.last_row; ++row) pixels[{s.column, row}] = s.color;
+  }
+  return pixels;
+}
+
+std::map<Pixel, QRgb> Painted(const QImage& bitmap) {
+  std::map<Pixel, QRgb> pixels;
+  for (int y = 0; y < bitmap.height(); ++y) {
+    for (int x = 0; x < bitmap.width(); ++x) {
+      const QRgb color = bitmap.pixel(x, y) | 0xFF000000;
+      if (color != clWhite) pixels[{x, y}] = color;
+    }
+  }
+  return pixels;
+}
+
+Sample4 Pack(Levels levels) {
+  return Sample4{levels[0]} | Sample4{levels[1]} << 8 | Sample4{levels[2]} << 16 |
+         Sample4{levels[3]} << 24;
+}
+
+WindowServices QuietServices() {
+  return WindowServices{
+      .now = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); },
+      .show_message = [](QWidget*, const QString&) {},
+  };
+}
+
+// COM1: the board with two converters, at 0x90 (pins low) and at 0x92 (A0 high).
+class SweepTest : public testing::Test {
+ protected:
+  SweepTest() {
+    board_.Attach(slave_90_);
+    board_.Attach(slave_92_);
+    form_ = std::make_unique<TForm1>(QuietServices());
+    image_ = form_->findChild<PlotImage*>("Img_Velkor");
+  }
+
+  // One tick with the first converter's inputs at these levels.
+  void Tick(Levels levels) {
+    inputs_90_.Set(levels);
+    form_->Timer1Timer();
+  }
+
+  const QImage& Bitmap() { return image_->Canvas().Bitmap(); }
+
+  sim::HeldInputs inputs_90_;
+  sim::HeldInputs inputs_92_;
+  sim::Pcf8591 converter_90_{inputs_90_, 0};
+  sim::Pcf8591 converter_92_{inputs_92_, 1};
+  sim::I2cSlave slave_90_{converter_90_};
+  sim::I2cSlave slave_92_{converter_92_};
+  sim::Board board_;
+  SimulatedPorts ports_{{{1, SimulatedPorts::Lines(board_)}}};
+  std::unique_ptr<TForm1> form_;
+  PlotImage* image_ = nullptr;
+};
+
+TEST_F(SweepTest, WholeSweepThenTheNextWithTheNewAddressAndWindow) {
+  ASSERT_EQ(form_->State().SweepX, -1);
+  ASSERT_EQ(form_->State().ConverterAddr, 0x90);
+
+  const Levels a = {10, 20, 30, 40};
+  Tick(a);  // column -1: from the zero sample, outside the bitmap
+  for (int column = 0; column < 7; ++column) Tick(a);
+  EXPECT_TRUE(Painted(Bitmap()).empty()) << "unchanged channels paint nothing";
+
+  const Levels b = {12, 20, 30, 40};
+  Tick(b);  // column 7: channel 0 rises 10 -> 12
+  for (int column = 8; column < 100; ++column) Tick(b);
+  EXPECT_EQ(Painted(Bitmap()), Painted({{7, 245, 246, clBlack}}));
+
+  // Column 100: channel 0 jumps 12 -> 50 (rows 244 up to 207), channel 3 falls 40 -> 20
+  // (rows 216 down to 235) and is painted over the black.
+  const Levels c = {50, 20, 30, 20};
+  Tick(c);
+  for (int column = 101; column < 499; ++column) Tick(c);
+  const Levels d = {50, 21, 30, 20};
+  Tick(d);  // column 499: channel 1 moves by one, one pixel
+  EXPECT_EQ(Painted(Bitmap()), Painted({{7, 245, 246, clBlack},
+                                        {100, 207, 244, clBlack},
+                                        {100, 216, 235, clRed},
+                                        {499, 236, 236, clBlue}}));
+  EXPECT_EQ(form_->State().SweepX, 500);
+  EXPECT_EQ(slave_92_.Received(), std::vector<uint8_t>{}) << "0x92 not asked during the sweep";
+
+  // New address and window typed in during the sweep: they wait for its end.
+  form_->findChild<QLineEdit*>("Edi_VelkorAdr")->setText("92");
+  form_->findChild<QListWidget*>("ListBox1")->setCurrentRow(1);
+  const Levels e = {50, 21, 255, 20};
+  inputs_92_.Set({100, 110, 120, 130});
+  Tick(e);  // column 500, the last: drawn, then Reset clears the plot in the same tick
+  EXPECT_EQ(form_->State().NewSample, Pack(e)) << "column 500 read from 0x90";
+  EXPECT_EQ(form_->State().OldSample, Pack(e));
+  EXPECT_EQ(form_->State().SweepX, -1);
+  EXPECT_EQ(form_->State().ConverterAddr, 0x92);
+  EXPECT_TRUE(Painted(Bitmap()).empty());
+  const auto* timer = form_->findChild<QTimer*>("Timer1");
+  EXPECT_EQ(timer->interval(), 1200);
+  EXPECT_TRUE(timer->isActive());
+
+  // Column -1 of the next sweep joins the last sample of the old one, out of sight.
+  form_->Timer1Timer();
+  EXPECT_EQ(form_->State().NewSample, Pack({100, 110, 120, 130}));
+  EXPECT_TRUE(Painted(Bitmap()).empty());
+  EXPECT_EQ(slave_92_.Received(), (std::vector<uint8_t>{0x92, 0x44, 0xFF, 0x93}));
+
+  inputs_92_.Set({100, 110, 122, 130});
+  form_->Timer1Timer();  // column 0: channel 2 from 120 to 122
+  EXPECT_EQ(Painted(Bitmap()), Painted({{0, 135, 136, clFuchsia}}));
+  EXPECT_EQ(form_->State().SweepX, 1);
+}
+
+TEST_F(SweepTest, ChannelsCrossingShowTheLaterChannel) {
+  Tick({100, 0, 0, 100});
+  Tick({100, 0, 0, 100});   // column 0: nothing changes
+  Tick({200, 0, 0, 0});     // column 1: black rows 156 up to 57, red rows 156 down to 255
+  Tick({100, 50, 60, 70});  // column 2: black back down from row 56; the others rise from 0
+  EXPECT_EQ(Painted(Bitmap()), Painted({{1, 57, 156, clBlack},
+                                        {1, 156, 255, clRed},
+                                        {2, 56, 155, clBlack},
+                                        {2, 207, 256, clBlue},
+                                        {2, 197, 256, clFuchsia},
+                                        {2, 187, 256, clRed}}));
+}
+
+TEST_F(SweepTest, TheImageShowsTheNewBitmapAfterEveryTick) {
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  const QPoint plot = image_->mapTo(form_.get(), QPoint(0, 0));
+  Levels levels = {0, 0, 0, 0};
+  Tick(levels);
+  for (int column = 0; column < 3; ++column) {
+    levels[3] = static_cast<uint8_t>(10 * (column + 1));
+    Tick(levels);
+    const QPoint painted = plot + QPoint(column, 256 - 10 * column);  // the stroke's start
+    QDeadlineTimer deadline(5000);
+    QImage shown;
+    do {
+      QApplication::processEvents();
+      shown = form_->screen()->grabWindow(form_->winId()).toImage();
+    } while (shown.pixel(painted) != clRed && !deadline.hasExpired());
+    EXPECT_EQ(shown.pixel(painted), clRed) << "column " << column;
+  }
+}
+
+// Answers to no address but writes down every address byte it sees.
+class AddressLog : public sim::I2cChip {
+ public:
+  bool Addressed(uint8_t address_byte) override {
+    seen.push_back(address_byte);
+    return false;
+  }
+  void Written(uint8_t) override {}
+  uint8_t NextReadByte() override { return 0xFF; }
+
+  std::vector<uint8_t> seen;
+};
+
+TEST(StartUpMessageTest, TicksDuringTheMessageSampleAddressZeroFromColumnZero) {
+  // COM2 fails its check on a dead DCD line but is the port opened last, so the ticks that
+  // come while the message is open run their transfers there.
+  AddressLog chip;
+  sim::I2cSlave slave(chip);
+  sim::Board board;
+  board.Attach(slave);
+  SimulatedPorts ports({{2, SimulatedPorts::LinesWithDeadDcd(board)}});
+
+  std::vector<QString> messages;
+  std::map<Pixel, QRgb> painted_during;
+  int32_t sweep_x_during = 0;
+  WindowServices services = QuietServices();
+  services.show_message = [&](QWidget* form, const QString& text) {
+    messages.push_back(text);
+    QDeadlineTimer deadline(10000);
+    while (chip.seen.empty() && !deadline.hasExpired()) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    painted_during = Painted(form->findChild<PlotImage*>("Img_Velkor")->Canvas().Bitmap());
+    sweep_x_during = static_cast<TForm1*>(form)->State().SweepX;
+  };
+  TForm1 form(services);
+
+  EXPECT_EQ(messages, std::vector<QString>{"Kein Interface an COM1 und COM2"});
+  ASSERT_FALSE(chip.seen.empty()) << "no tick while the message was open";
+  // Every tick: the write address 0, then the read address 1. Nothing answers, so all
+  // four channels read 255: column 0 gets strokes from row 256 up to row 2, red on top.
+  ASSERT_EQ(chip.seen.size() % 2, 0u);
+  for (std::size_t i = 0; i < chip.seen.size(); ++i) EXPECT_EQ(chip.seen[i], i % 2) << i;
+  EXPECT_EQ(sweep_x_during, static_cast<int32_t>(chip.seen.size() / 2));
+  EXPECT_EQ(painted_during, Painted({{0, 2, 256, clRed}}));
+
+  // Then Reset, and the program runs on with neither port checked.
+  EXPECT_EQ(form.State().SweepX, -1);
+  EXPECT_EQ(form.State().ConverterAddr, 0x90);
+  EXPECT_TRUE(Painted(form.findChild<PlotImage*>("Img_Velkor")->Canvas().Bitmap()).empty());
+  EXPECT_TRUE(form.findChild<QTimer*>("Timer1")->isActive());
+}
+
+}  // namespace

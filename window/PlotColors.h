@@ -1,0 +1,14 @@
+// The colours the plot uses, named as the recorder's design names them.
+#pragma once
+
+#include <QRgb>
+#include <array>
+
+constexpr QRgb clBlack = qRgb(0, 0, 0);
+constexpr QRgb clBlue = qRgb(0, 0, 255);
+constexpr QRgb clFuchsia = qRgb(255, 0, 255);
+constexpr QRgb clRed = qRgb(255, 0, 0);
+constexpr QRgb clWhite = qRgb(255, 255, 255);
+
+// Pen colour of each converter channel; later channels paint over earlier ones.
+constexpr std::array<QRgb, 4> ChannelColor = {clBlack, clBlue, clFuchsia, clRed};

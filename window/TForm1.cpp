@@ -1,0 +1,167 @@
+#include "TForm1.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <utility>
+
+#include "ConverterAddress.h"
+#include "PlotColors.h"
+#include "RecorderFont.h"
+#include "TimeWindowTable.h"
+#include "ui_TForm1.h"
+
+namespace {
+
+constexpr uint8_t ControlByte = 0x44;
+constexpr uint8_t kAnalogOutput = 255;
+// Value v of a channel is drawn on row kZeroRow - v.
+constexpr int kZeroRow = 256;
+constexpr int kLastColumn = 500;
+constexpr int kListItemHeight = 13;
+constexpr QPoint kOuterPos(192, 107);
+constexpr QSize kOuterSize(561, 340);
+const char kNoInterface[] = "Kein Interface an COM1 und COM2";
+const char kClockFormat[] = "hh:mm:ss";
+
+class FixedHeightItemDelegate : public QStyledItemDelegate {
+ public:
+  FixedHeightItemDelegate(int height, QObject* parent)
+      : QStyledItemDelegate(parent), height_(height) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(height_);
+    return size;
+  }
+
+ private:
+  int height_;
+};
+
+// Labels size themselves to their text and keep their top-left corner.
+void SetCaption(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->resize(label->sizeHint());
+}
+
+}  // namespace
+
+TForm1::TForm1(WindowServices services, QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      services_(std::move(services)),
+      Timer1(new QTimer(this)) {
+  setFont(RecorderFont());
+  ui_->setupUi(this);
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  move(kOuterPos);
+  for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Lbl_Start, ui_->Lbl_End}) {
+    SetCaption(label, label->text());
+  }
+  ui_->ListBox1->setItemDelegate(new FixedHeightItemDelegate(kListItemHeight, ui_->ListBox1));
+  // No current item either, so that the first arrow key selects the first item rather than
+  // the second.
+  ui_->ListBox1->setCurrentIndex(QModelIndex());
+
+  connect(ui_->RaB_Com1, &QRadioButton::toggled, this, [this](bool checked) {
+    if (checked) RaB_Com1Click();
+  });
+  connect(ui_->RaB_Com2, &QRadioButton::toggled, this, [this](bool checked) {
+    if (checked) RaB_Com2Click();
+  });
+  connect(ui_->Cmd_Reset, &QPushButton::clicked, this, &TForm1::Cmd_ResetClick);
+
+  // A precise timer keeps its ticks on the grid set when it was started, however long a
+  // tick takes, so a sweep does not drift.
+  Timer1->setObjectName("Timer1");
+  Timer1->setTimerType(Qt::PreciseTimer);
+  Timer1->setInterval(kDefaultIntervalMs);
+  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  Timer1->start();
+
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+  const uint8_t port = I2C_FindPort(0);
+  if (port == 0) {
+    services_.show_message(this, kNoInterface);
+  } else if (port == 1) {
+    ui_->RaB_Com1->setChecked(true);
+  } else if (port == 2) {
+    ui_->RaB_Com2->setChecked(true);
+  }
+  Cmd_ResetClick();
+}
+
+void TForm1::RaB_Com1Click() {
+  I2C_FindPort(1);
+}
+
+void TForm1::RaB_Com2Click() {
+  I2C_FindPort(2);
+}
+
+void TForm1::Cmd_ResetClick() {
+  state_.ConverterAddr = ConverterAddressFromText(ui_->Edi_VelkorAdr->text().toStdString());
+  Timer1->stop();
+  state_.SweepX = -1;
+  PlotImage* image = ui_->Img_Velkor;
+  image->Canvas().FillRect(0, 0, image->width(), image->height());
+  image->update();
+  Timer1->setInterval(TimeWindowInterval(SelectedTimeWindow()));
+
+  // The end is a real instant, shown in local time, so it stays right across a clock change.
+  const QDateTime now = services_.now();
+  SetCaption(ui_->Lbl_Start, now.toString(kClockFormat));
+  const qint64 sweep_ms = qint64{Timer1->interval()} * kLastColumn;
+  SetCaption(ui_->Lbl_End, now.addMSecs(sweep_ms).toString(kClockFormat));
+  Timer1->start();
+}
+
+void TForm1::Timer1Timer() {
+  state_.NewSample =
+      PCF8591_Read4(static_cast<uint8_t>(state_.ConverterAddr & 0xFF), ControlByte, kAnalogOutput);
+  PlotCanvas& canvas = ui_->Img_Velkor->Canvas();
+  for (int channel = 0; channel < 4; ++channel) {
+    canvas.SetPenColor(ChannelColor[channel]);
+    canvas.MoveTo(state_.SweepX, kZeroRow - Sample4Channel(state_.OldSample, channel));
+    canvas.LineTo(state_.SweepX, kZeroRow - Sample4Channel(state_.NewSample, channel));
+  }
+  ui_->Img_Velkor->update();
+  state_.OldSample = state_.NewSample;
+  state_.SweepX += 1;
+  if (state_.SweepX > kLastColumn) Cmd_ResetClick();
+}
+
+int TForm1::SelectedTimeWindow() const {
+  const QList<QListWidgetItem*> selected = ui_->ListBox1->selectedItems();
+  return selected.isEmpty() ? -1 : ui_->ListBox1->row(selected.first());
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitOuterFrame();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FitOuterFrame();
+}
+
+// The layout's size is the outer frame's. Once the platform reports a frame, the client area
+// gives up the frame's share, but never so much that a control is cut off.
+void TForm1::FitOuterFrame() {
+  if (outer_frame_fitted_) return;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame.isNull()) return;
+  outer_frame_fitted_ = true;
+  const QRect controls = childrenRect();
+  setMinimumSize(controls.right() + 1, controls.bottom() + 1);
+  resize((kOuterSize - frame).expandedTo(minimumSize()));
+}
