@@ -133,7 +133,8 @@ void TForm1::Timer1Timer() {
     canvas.MoveTo(state_.SweepX, kZeroRow - Sample4Channel(state_.OldSample, channel));
     canvas.LineTo(state_.SweepX, kZeroRow - Sample4Channel(state_.NewSample, channel));
   }
-  ui_->Img_Velkor->update();
+  // Only this column changed.
+  ui_->Img_Velkor->update(state_.SweepX, 0, 1, ui_->Img_Velkor->height());
   state_.OldSample = state_.NewSample;
   state_.SweepX += 1;
   if (state_.SweepX > kLastColumn) Cmd_ResetClick();
