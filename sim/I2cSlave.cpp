@@ -55,6 +55,14 @@ void I2cSlave::ClockFalls() {
   }
 }
 
+// A board that runs for days must not grow: only the latest bytes are kept.
+void I2cSlave::Record(uint8_t value) {
+  if (received_.size() == 2 * kReceivedKept) {
+    received_.erase(received_.begin(), received_.begin() + kReceivedKept);
+  }
+  received_.push_back(value);
+}
+
 void I2cSlave::ByteClocked() {
   switch (phase_) {
     case Phase::kAddress:
@@ -62,12 +70,12 @@ void I2cSlave::ByteClocked() {
         phase_ = Phase::kIgnore;
         return;
       }
-      received_.push_back(shifted_in_);
+      Record(shifted_in_);
       Acknowledge();
       break;
     case Phase::kWrite:
       chip_.Written(shifted_in_);
-      received_.push_back(shifted_in_);
+      Record(shifted_in_);
       Acknowledge();
       break;
     case Phase::kRead:

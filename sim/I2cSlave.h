@@ -3,6 +3,7 @@
 // rises, and the slave moves SDA only while SCL is low.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,8 +31,10 @@ class I2cSlave : public BusDevice {
   void WiresChanged(WireLevels now) override;
   bool PullsSdaLow() const override { return pulls_sda_low_; }
 
-  // Every byte the slave acknowledged, its address bytes included, in bus order.
+  // The bytes the slave acknowledged, its address bytes included, in bus order: at least
+  // the latest kReceivedKept of them.
   const std::vector<uint8_t>& Received() const { return received_; }
+  static constexpr size_t kReceivedKept = 256;
 
  private:
   enum class Phase {
@@ -46,6 +49,7 @@ class I2cSlave : public BusDevice {
   void Stop();
   void ClockRises(bool sda);
   void ClockFalls();
+  void Record(uint8_t value);
   void ByteClocked();
   void AcknowledgeClocked();
   void Send(uint8_t value);
