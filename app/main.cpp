@@ -24,6 +24,7 @@ int main(int argc, char* argv[]) {
     return EXIT_FAILURE;
   }
   QApplication app(argc, argv);
+  QGuiApplication::setDesktopFileName("velkor");  // the desktop entry's icon and name
   TForm1 Form1;
   Form1.show();
   return app.exec();
