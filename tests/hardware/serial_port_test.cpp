@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +21,10 @@
 #include <vector>
 
 #include "ConsoleCheck.h"
+#include "FakeHardware.h"
+#include "FakeSystemCalls.h"
 #include "Hardware.h"
 #include "HardwareSeam.h"
-#include "PosixCalls.h"
 #include "SerialPort.h"
 #include "UsbAdapter.h"
 #include "i2c_sio.h"
@@ -31,77 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the fake system calls do: count, fail on demand, and (with `modem` set) answer the
-// modem-line ioctls like a serial port whose interface loops DTR to CTS and RTS to DCD.
-struct SystemCalls {
-  std::map<std::string, int> count;
-  std::map<std::string, int> fail_with;  // call name -> errno
-  bool modem = false;
-  int lines = 0;
-  int open_flags = 0;
-  struct Ioctl {
-    unsigned long request;
-    int bits;
-    bool operator==(const Ioctl&) const = default;
-  };
-  std::vector<Ioctl> ioctls;
-};
-
-SystemCalls* calls = nullptr;
-
-bool Fails(const char* name) {
-  ++calls->count[name];
-  const auto injected = calls->fail_with.find(name);
-  if (injected == calls->fail_with.end()) return false;
-  errno = injected->second;
-  return true;
-}
-
-int FakeIoctl(int fd, unsigned long request, void* argument) {
-  const bool modem_line = request == TIOCMGET || request == TIOCMBIS || request == TIOCMBIC;
-  calls->ioctls.push_back({request, modem_line ? *static_cast<int*>(argument) : 0});
-  if (Fails("ioctl")) return -1;
-  if (!calls->modem || !modem_line) return hardware::RealPosixCalls().ioctl(fd, request, argument);
-  int& bits = *static_cast<int*>(argument);
-  if (request == TIOCMBIS) calls->lines |= bits;
-  if (request == TIOCMBIC) calls->lines &= ~bits;
-  bits = calls->lines;
-  if (calls->lines & TIOCM_DTR) bits |= TIOCM_CTS;
-  if (calls->lines & TIOCM_RTS) bits |= TIOCM_CAR;
-  return 0;
-}
-
-const hardware::PosixCalls kFakeCalls{
-    .stat =
-        [](const char* path, struct stat* info) {
-          return Fails("stat") ? -1 : hardware::RealPosixCalls().stat(path, info);
-        },
-    .open =
-        [](const char* path, int flags) {
-          calls->open_flags = flags;
-          return Fails("open") ? -1 : hardware::RealPosixCalls().open(path, flags);
-        },
-    .close = [](int fd) { return Fails("close") ? -1 : hardware::RealPosixCalls().close(fd); },
-    .flock =
-        [](int fd, int operation) {
-          return Fails("flock") ? -1 : hardware::RealPosixCalls().flock(fd, operation);
-        },
-    .ioctl = FakeIoctl,
-    .tcgetattr =
-        [](int fd, termios* settings) {
-          return Fails("tcgetattr") ? -1 : hardware::RealPosixCalls().tcgetattr(fd, settings);
-        },
-    .tcsetattr =
-        [](int fd, int when, const termios* settings) {
-          return Fails("tcsetattr") ? -1 : hardware::RealPosixCalls().tcsetattr(fd, when, settings);
-        },
-};
-
-class NoPauses : public hardware::Clock {
- public:
-  void DelayMs(int32_t) override {}
-  void DelayUs(int32_t) override {}
-};
+using fake::SystemCalls;
 
 int Lines(const std::string& text) {
   return static_cast<int>(std::ranges::count(text, '\n'));
@@ -128,16 +60,14 @@ class SerialPortTest : public testing::Test {
     hardware::SetConsoleListPath(dir_ / "console");
     hardware::SetSysfsRoot(dir_);
     setenv("HARDWARE_COM9", pty_.c_str(), 1);
-    calls = &calls_;
-    hardware::Posix() = kFakeCalls;
+    fake::InstallSystemCalls(calls_);
     hardware::SetClock(&no_pauses_);
   }
 
   void TearDown() override {
     hardware::CloseCurrentPort();
     hardware::SetClock(nullptr);
-    hardware::Posix() = hardware::RealPosixCalls();
-    calls = nullptr;
+    fake::RestoreSystemCalls();
     unsetenv("HARDWARE_COM9");
     hardware::SetSysfsRoot("");
     hardware::SetConsoleListPath("");
@@ -160,7 +90,7 @@ class SerialPortTest : public testing::Test {
   std::string pty_;
   fs::path dir_;
   SystemCalls calls_;
-  NoPauses no_pauses_;
+  fake::NoPauses no_pauses_;
 };
 
 constexpr const char* kModeText = "COM9,9600,8,n,1";

@@ -29,6 +29,13 @@ class RecordingClock : public hardware::Clock {
   CallLog& log_;
 };
 
+// Pauses that cost nothing and leave no trace.
+class NoPauses : public hardware::Clock {
+ public:
+  void DelayMs(int32_t) override {}
+  void DelayUs(int32_t) override {}
+};
+
 // How a board answers on its input lines.
 enum class Wiring {
   kLoopback,     // a working interface: DCD follows RTS, CTS follows DTR
