@@ -25,6 +25,7 @@
 #include "FakeSystemCalls.h"
 #include "Hardware.h"
 #include "HardwareSeam.h"
+#include "Pty.h"
 #include "SerialPort.h"
 #include "UsbAdapter.h"
 #include "i2c_sio.h"
@@ -48,11 +49,8 @@ void WriteFile(const fs::path& path, const std::string& text) {
 class SerialPortTest : public testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    pty_ = ptsname(master_);
+    pty_ = terminal_.SlavePath();
+    ASSERT_FALSE(pty_.empty());
     char dir_template[] = "/tmp/velkor-hw-XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     dir_ = dir_template;
@@ -72,7 +70,6 @@ class SerialPortTest : public testing::Test {
     hardware::SetSysfsRoot("");
     hardware::SetConsoleListPath("");
     fs::remove_all(dir_);
-    close(master_);
   }
 
   // Files the pty in the fake device tree under `device_dir` (relative to the tree's root).
@@ -86,7 +83,7 @@ class SerialPortTest : public testing::Test {
                                                          std::to_string(minor(info.st_rdev))));
   }
 
-  int master_ = -1;
+  fake::Pty terminal_;
   std::string pty_;
   fs::path dir_;
   SystemCalls calls_;
@@ -199,7 +196,7 @@ TEST_F(SerialPortTest, OpensExclusiveRawAndWithoutFlowControl) {
 
   // The pty pair shares one set of line settings, so the master shows what the port set.
   termios settings{};
-  ASSERT_EQ(tcgetattr(master_, &settings), 0);
+  ASSERT_EQ(tcgetattr(terminal_.Master(), &settings), 0);
   EXPECT_EQ(cfgetospeed(&settings), B9600);
   EXPECT_EQ(cfgetispeed(&settings), B9600);
   EXPECT_EQ(settings.c_cflag & (CSIZE | PARENB | CSTOPB | CLOCAL | CREAD | CRTSCTS),

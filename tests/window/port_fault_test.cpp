@@ -1,9 +1,7 @@
 // An adapter pulled out in the middle of a sweep and plugged back, through the real port code
 // on a pseudo-terminal whose modem lines loop back like a working interface with no converter.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <QRadioButton>
 #include <QTest>
@@ -17,6 +15,7 @@
 #include "HardwareSeam.h"
 #include "PlotColors.h"
 #include "PlotImage.h"
+#include "Pty.h"
 #include "TForm1.h"
 
 namespace {
@@ -36,11 +35,8 @@ int PaintedRows(const QImage& bitmap, int column) {
 class PortFaultTest : public testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    setenv("HARDWARE_COM1", ptsname(master_), 1);
+    ASSERT_FALSE(terminal_.SlavePath().empty());
+    setenv("HARDWARE_COM1", terminal_.SlavePath().c_str(), 1);
     setenv("HARDWARE_COM2", "/nonexistent", 1);
     calls_.modem = true;
     fake::InstallSystemCalls(calls_);
@@ -60,7 +56,6 @@ class PortFaultTest : public testing::Test {
     fake::RestoreSystemCalls();
     unsetenv("HARDWARE_COM1");
     unsetenv("HARDWARE_COM2");
-    close(master_);
   }
 
   void Ticks(int count) {
@@ -69,7 +64,7 @@ class PortFaultTest : public testing::Test {
 
   const QImage& Bitmap() { return image_->Canvas().Bitmap(); }
 
-  int master_ = -1;
+  fake::Pty terminal_;
   fake::SystemCalls calls_;
   fake::NoPauses no_pauses_;
   std::unique_ptr<TForm1> form_;
