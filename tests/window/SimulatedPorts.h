@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "FakeHardware.h"
 #include "HardwareSeam.h"
 
 namespace sim {
@@ -33,10 +34,5 @@ class SimulatedPorts {
   std::vector<int> opened;
 
  private:
-  class FreeClock : public hardware::Clock {
-   public:
-    void DelayMs(int32_t) override {}
-    void DelayUs(int32_t) override {}
-  };
-  FreeClock clock_;
+  fake::NoPauses clock_;
 };
