@@ -1,7 +1,6 @@
 // What the two pauses cost per call: wall time (median and 99th percentile) and CPU time,
 // next to a plain sleep of 10 us, which overshoots by many times.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,20 +8,15 @@
 #include <vector>
 
 #include "Hardware.h"
+#include "ProcessUsage.h"
 
 namespace {
-
-double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 template <typename Pause>
 void PerCall(benchmark::State& state, Pause pause) {
   std::vector<double> wall_us;
   wall_us.reserve(state.max_iterations);
-  const double cpu_start = CpuSeconds();
+  const double cpu_start = fake::CpuSeconds();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     pause();
@@ -30,7 +24,8 @@ void PerCall(benchmark::State& state, Pause pause) {
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
             .count());
   }
-  const double cpu_us = (CpuSeconds() - cpu_start) * 1e6 / static_cast<double>(wall_us.size());
+  const double cpu_us =
+      (fake::CpuSeconds() - cpu_start) * 1e6 / static_cast<double>(wall_us.size());
   std::sort(wall_us.begin(), wall_us.end());
   state.counters["median_us"] = wall_us[wall_us.size() / 2];
   state.counters["p99_us"] = wall_us[wall_us.size() * 99 / 100];

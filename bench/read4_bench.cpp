@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Hardware.h"
 #include "HardwareSeam.h"
 #include "Interface.h"
+#include "Rig.h"
 #include "SimPort.h"
 #include "i2c_sio.h"
 
@@ -31,12 +33,10 @@ class SleepingClock : public hardware::Clock {
   void DelayUs(int32_t microseconds) override {
     std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
   }
-};
-
-class NoPauses : public hardware::Clock {
- public:
-  void DelayMs(int32_t) override {}
-  void DelayUs(int32_t) override {}
+  int64_t NowUs() override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clk::now().time_since_epoch())
+        .count();
+  }
 };
 
 // COM1 is the demo board, as HARDWARE_COM1=sim gives it, for the life of the object.
@@ -44,21 +44,14 @@ class NoPauses : public hardware::Clock {
 class SimulatedCom1 {
  public:
   explicit SimulatedCom1(hardware::Clock* clock) {
-    hardware::SetClock(clock);
-    hardware::SetDeviceOpener(
-        [this](const char*) { return std::make_unique<hardware::SimPort>(*board_); });
+    rig_.PauseWith(clock);
     OPENCOM("COM1,9600,8,n,1");
   }
-  ~SimulatedCom1() {
-    hardware::CloseCurrentPort();
-    hardware::SetDeviceOpener({});
-    hardware::SetClock(nullptr);
-  }
-  SimulatedCom1(const SimulatedCom1&) = delete;
-  SimulatedCom1& operator=(const SimulatedCom1&) = delete;
 
  private:
   std::unique_ptr<sim::Interface> board_ = sim::MakeDemoInterface();
+  fake::Rig rig_{std::map<int, fake::Rig::Port>{
+      {1, [this] { return std::make_unique<hardware::SimPort>(*board_); }}}};
 };
 
 void ReadOnce() {
@@ -102,7 +95,7 @@ void BM_Read4_SleepPauses(benchmark::State& state) {
 }
 
 void BM_Primitive_NoPause(benchmark::State& state) {
-  NoPauses clock;
+  fake::VirtualClock clock;
   SimulatedCom1 com1(&clock);
   const auto start = Clk::now();
   for (auto _ : state) ReadOnce();

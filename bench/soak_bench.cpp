@@ -1,7 +1,6 @@
 // 100 sweeps of ticks of the real window on the simulated converter, the bus pauses taken out:
 // peak and resident memory after the first sweep and after the last, which should be the same
 // within a few pages, since nothing may grow with the number of sweeps.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -10,25 +9,14 @@
 #include <fstream>
 #include <vector>
 
-#include "HardwareSeam.h"
+#include "ProcessUsage.h"
+#include "Rig.h"
 #include "TForm1.h"
 
 namespace {
 
 constexpr int kTicksPerSweep = 502;
 constexpr int kSweeps = 100;
-
-class NoPauses : public hardware::Clock {
- public:
-  void DelayMs(int32_t) override {}
-  void DelayUs(int32_t) override {}
-};
-
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 long ResidentKiB() {
   long pages_total = 0;
@@ -50,8 +38,7 @@ int main(int argc, char* argv[]) {
   setenv("HARDWARE_COM1", "sim", 1);
   setenv("HARDWARE_COM2", "/nonexistent", 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  NoPauses no_pauses;
-  hardware::SetClock(&no_pauses);
+  fake::Rig rig;  // the port map as set above, the pauses virtual
   QApplication app(argc, argv);
   TForm1 form;
   form.show();
@@ -66,7 +53,7 @@ int main(int argc, char* argv[]) {
   for (int sweep = 1; sweep <= kSweeps; ++sweep) {
     RunSweep(app, form);
     if (sweep == 1 || sweep == 2 || sweep == kSweeps) {
-      readings.push_back({sweep, PeakKiB(), ResidentKiB()});
+      readings.push_back({sweep, fake::PeakKiB(), ResidentKiB()});
     }
   }
 
@@ -79,6 +66,5 @@ int main(int argc, char* argv[]) {
                 r.sweep, r.peak, (r.peak - first.peak) / page_kib, r.resident,
                 (r.resident - first.resident) / page_kib);
   }
-  hardware::SetClock(nullptr);
   return 0;
 }

@@ -2,8 +2,6 @@
 // converter with the real bus pauses: how late each tick comes against Reset + k x 120 ms,
 // whether that lateness grows over the sweep, what share of one core the sweep takes and the
 // peak memory. Runs offscreen unless a platform is named.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -13,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ProcessUsage.h"
 #include "TForm1.h"
 
 namespace {
@@ -21,13 +20,6 @@ using Clk = std::chrono::steady_clock;
 
 constexpr int kTicksPerSweep = 502;
 constexpr auto kInterval = std::chrono::milliseconds(120);
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Notes when each timer event arrives, before the tick handler runs.
 class TickArrivals : public QObject {
@@ -56,7 +48,7 @@ int main(int argc, char* argv[]) {
   TForm1 form;
   // Reset, the last step of the window's creation, has just started Timer1.
   const Clk::time_point reset = Clk::now();
-  const double cpu_at_reset = CpuSeconds();
+  const double cpu_at_reset = fake::CpuSeconds();
   form.show();
 
   auto* timer = form.findChild<QTimer*>("Timer1");
@@ -67,7 +59,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(timer, &QTimer::timeout, [&] {
     if (arrivals.times.size() < kTicksPerSweep) return;
     end = Clk::now();
-    cpu_at_end = CpuSeconds();
+    cpu_at_end = fake::CpuSeconds();
     app.quit();
   });
   app.exec();
@@ -83,8 +75,6 @@ int main(int argc, char* argv[]) {
   };
   std::vector<double> sorted = lateness;
   std::sort(sorted.begin(), sorted.end());
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
 
   const double wall = Ms(end - reset) / 1000;
   std::printf("ticks                         %zu\n", lateness.size());
@@ -96,6 +86,6 @@ int main(int argc, char* argv[]) {
   std::printf("sweep %.3f s, CPU %.3f s = %.2f %% of one core\n", wall, cpu_at_end - cpu_at_reset,
               100 * (cpu_at_end - cpu_at_reset) / wall);
   std::printf("peak memory (max RSS)         %.1f MiB\n",
-              static_cast<double>(usage.ru_maxrss) / 1024);
+              static_cast<double>(fake::PeakKiB()) / 1024);
   return 0;
 }

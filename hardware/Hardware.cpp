@@ -15,11 +15,6 @@ std::unique_ptr<hardware::LineDevice> current_port;
 hardware::DeviceOpener opener;
 hardware::Clock* clock_override = nullptr;
 
-hardware::Clock& TheClock() {
-  static hardware::MonotonicClock monotonic;
-  return clock_override != nullptr ? *clock_override : monotonic;
-}
-
 }  // namespace
 
 namespace hardware {
@@ -30,6 +25,11 @@ void SetDeviceOpener(DeviceOpener new_opener) {
 
 void SetClock(Clock* clock) {
   clock_override = clock;
+}
+
+Clock& CurrentClock() {
+  static MonotonicClock monotonic;
+  return clock_override != nullptr ? *clock_override : monotonic;
 }
 
 void CloseCurrentPort() {
@@ -66,11 +66,11 @@ int32_t DCD() {
 }
 
 int32_t DELAY(int32_t milliseconds) {
-  TheClock().DelayMs(milliseconds);
+  hardware::CurrentClock().DelayMs(milliseconds);
   return 0;
 }
 
 int32_t DELAYUS(int32_t microseconds) {
-  TheClock().DelayUs(microseconds);
+  hardware::CurrentClock().DelayUs(microseconds);
   return 0;
 }

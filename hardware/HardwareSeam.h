@@ -18,12 +18,14 @@ class LineDevice {
   virtual int32_t Dcd() = 0;
 };
 
-// The two pauses.
+// The two pauses, and the time they are measured on.
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual void DelayMs(int32_t milliseconds) = 0;
   virtual void DelayUs(int32_t microseconds) = 0;
+  // Microseconds on a clock that never goes back; only differences mean anything.
+  virtual int64_t NowUs() = 0;
 };
 
 // Turns an OPENCOM mode text into an open port, or nullptr when it cannot be used.
@@ -33,6 +35,8 @@ using DeviceOpener = std::function<std::unique_ptr<LineDevice>(const char* mode)
 void SetDeviceOpener(DeviceOpener opener);
 // Replace the pauses; nullptr restores the monotonic clock.
 void SetClock(Clock* clock);
+// The clock in use, for the port code's own timing.
+Clock& CurrentClock();
 
 // Closes the port opened last; the lines then read low.
 void CloseCurrentPort();

@@ -9,7 +9,9 @@ namespace {
 
 using Clk = std::chrono::steady_clock;
 
-// A sleep wakes up this much late at worst here; the rest of the pause is waited out.
+// A sleep usually wakes up less than this late on an idle machine; the rest of the pause is
+// waited out on the clock, so that a usual wake-up still ends on time. A later wake-up only
+// makes the pause longer, never shorter.
 constexpr auto kSleepOvershoot = std::chrono::microseconds(300);
 
 void WaitUntil(Clk::time_point deadline) {
@@ -29,6 +31,11 @@ void MonotonicClock::DelayMs(int32_t milliseconds) {
 
 void MonotonicClock::DelayUs(int32_t microseconds) {
   WaitUntil(Clk::now() + std::chrono::microseconds(microseconds));
+}
+
+int64_t MonotonicClock::NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clk::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace hardware

@@ -1,4 +1,5 @@
-// Pauses on the monotonic clock that overshoot by well under a microsecond.
+// Pauses on the monotonic clock. Each lasts at least the time asked; how much longer depends
+// on the load of the machine, since the scheduler may run something else at any moment.
 #pragma once
 
 #include "HardwareSeam.h"
@@ -7,10 +8,11 @@ namespace hardware {
 
 class MonotonicClock : public Clock {
  public:
-  // Sleeps for most of the time and waits out only the last part.
+  // Sleeps for most of the time and waits out only the last part on the clock.
   void DelayMs(int32_t milliseconds) override;
   // Waits on the clock: a sleep would overshoot a few microseconds by many times.
   void DelayUs(int32_t microseconds) override;
+  int64_t NowUs() override;
 };
 
 }  // namespace hardware

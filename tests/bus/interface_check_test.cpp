@@ -16,7 +16,7 @@ using fake::Wiring;
 using Calls = std::vector<std::string>;
 
 TEST(InterfaceCheck, WorkingInterfaceRunsTheWholeSequenceAndLeavesTheBusIdle) {
-  fake::Rig rig({{1, Wiring::kLoopback}});
+  fake::WiredPorts rig({{1, Wiring::kLoopback}});
   EXPECT_TRUE(I2C_Init(1));
   EXPECT_EQ(I2C_Error, "");
   const Calls expected = {
@@ -54,7 +54,7 @@ struct Diagnosis {
 class InterfaceDiagnosis : public testing::TestWithParam<Diagnosis> {};
 
 TEST_P(InterfaceDiagnosis, EveryTestRunsAndEachFailureAddsItsPhrase) {
-  fake::Rig rig({{1, GetParam().wiring}});
+  fake::WiredPorts rig({{1, GetParam().wiring}});
   EXPECT_FALSE(I2C_Init(1));
   EXPECT_EQ(I2C_Error, GetParam().error);
   EXPECT_EQ(rig.log.Named("DELAY(").size(), 4u);
@@ -71,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InterfaceCheck, PortThatCannotBeOpenedFailsWithTheInputsLow) {
-  fake::Rig rig({});
+  fake::WiredPorts rig({});
   EXPECT_FALSE(I2C_Init(1));
   EXPECT_EQ(I2C_Error, "SCL not high SDA not high ");
 }
 
 TEST(InterfaceCheck, PassingCheckClearsAnEarlierDiagnosis) {
-  fake::Rig rig({{1, Wiring::kStuckLow}, {2, Wiring::kLoopback}});
+  fake::WiredPorts rig({{1, Wiring::kStuckLow}, {2, Wiring::kLoopback}});
   ASSERT_FALSE(I2C_Init(1));
   ASSERT_FALSE(I2C_Error.empty());
   EXPECT_TRUE(I2C_Init(2));
@@ -85,7 +85,7 @@ TEST(InterfaceCheck, PassingCheckClearsAnEarlierDiagnosis) {
 }
 
 TEST(LinePrimitives, ReaderIsHighOnlyForAResultOfOneOrMore) {
-  fake::Rig rig({{1, Wiring::kLoopback}});
+  fake::WiredPorts rig({{1, Wiring::kLoopback}});
   OPENCOM("COM1,9600,8,n,1");
   const std::map<int32_t, bool> table = {{INT_MIN, false}, {-1, false}, {0, false},
                                          {1, true},        {2, true},   {INT_MAX, true}};
@@ -98,7 +98,7 @@ TEST(LinePrimitives, ReaderIsHighOnlyForAResultOfOneOrMore) {
 }
 
 TEST(LinePrimitives, EachIsOneCallThenTheStepPause) {
-  fake::Rig rig({{1, Wiring::kLoopback}});
+  fake::WiredPorts rig({{1, Wiring::kLoopback}});
   OPENCOM("COM1,9600,8,n,1");
   rig.log.calls.clear();
   SDA_Low();
@@ -124,7 +124,7 @@ struct Search {
 class FindPort : public testing::TestWithParam<Search> {};
 
 TEST_P(FindPort, TriesThePortsInOrderAndReturnsTheOneThatPassed) {
-  fake::Rig rig(GetParam().ports);
+  fake::WiredPorts rig(GetParam().ports);
   EXPECT_EQ(I2C_FindPort(GetParam().choice), GetParam().result);
   EXPECT_EQ(rig.log.Named("OPENCOM"), GetParam().opened);
   if (GetParam().opened.empty()) {
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, FindPort,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindPortSearch, FailedSearchLeavesCom2AsThePortOpenedLast) {
-  fake::Rig rig({{1, Wiring::kStuckLow}, {2, Wiring::kStuckHigh}});
+  fake::WiredPorts rig({{1, Wiring::kStuckLow}, {2, Wiring::kStuckHigh}});
   ASSERT_EQ(I2C_FindPort(0), 0);
   rig.log.calls.clear();
   // COM2's wires never go low: the lines now read that board.

@@ -17,15 +17,16 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ConsoleCheck.h"
-#include "FakeHardware.h"
 #include "FakeSystemCalls.h"
 #include "Hardware.h"
 #include "HardwareSeam.h"
 #include "Pty.h"
+#include "Rig.h"
 #include "SerialPort.h"
 #include "UsbAdapter.h"
 #include "i2c_sio.h"
@@ -59,12 +60,11 @@ class SerialPortTest : public testing::Test {
     hardware::SetSysfsRoot(dir_);
     setenv("HARDWARE_COM9", pty_.c_str(), 1);
     fake::InstallSystemCalls(calls_);
-    hardware::SetClock(&no_pauses_);
+    rig_.emplace();
   }
 
   void TearDown() override {
-    hardware::CloseCurrentPort();
-    hardware::SetClock(nullptr);
+    rig_.reset();
     fake::RestoreSystemCalls();
     unsetenv("HARDWARE_COM9");
     hardware::SetSysfsRoot("");
@@ -87,7 +87,7 @@ class SerialPortTest : public testing::Test {
   std::string pty_;
   fs::path dir_;
   SystemCalls calls_;
-  fake::NoPauses no_pauses_;
+  std::optional<fake::Rig> rig_;
 };
 
 constexpr const char* kModeText = "COM9,9600,8,n,1";

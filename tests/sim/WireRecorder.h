@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BusDevice.h"
-#include "SimulatedRig.h"
+#include "Rig.h"
 
 namespace simtest {
 
@@ -19,7 +19,7 @@ struct Edge {
 class WireRecorder : public sim::BusDevice {
  public:
   // Starts from a bus at rest (both wires high); attach it to the board before any traffic.
-  explicit WireRecorder(const VirtualClock& clock) : clock_(clock) {}
+  explicit WireRecorder(const fake::VirtualClock& clock) : clock_(clock) {}
 
   void WiresChanged(sim::WireLevels now) override;
   void Clear() { edges_.clear(); }
@@ -36,7 +36,7 @@ class WireRecorder : public sim::BusDevice {
   int64_t ShortestDataSetupUs() const;
 
  private:
-  const VirtualClock& clock_;
+  const fake::VirtualClock& clock_;
   sim::WireLevels levels_;
   std::vector<Edge> edges_;
 };

@@ -42,9 +42,9 @@ TEST(ConverterRead, WritesAddressControlOutputThenReadsTheFourInputs) {
 TEST(ConverterRead, OneTransactionIs426PrimitivesOf10Microseconds) {
   simtest::SimulatedConverter sim;
   PCF8591_Read4(0x90, 0x44, 0xFF);
-  EXPECT_EQ(sim.rig.line_calls, 426);
-  EXPECT_EQ(sim.clock.step_pauses, 426);
-  EXPECT_EQ(sim.clock.now_us, 4260);
+  EXPECT_EQ(sim.line_calls, 426);
+  EXPECT_EQ(sim.rig.clock.step_pauses, 426);
+  EXPECT_EQ(sim.rig.clock.now_us, 4260);
 }
 
 TEST(ConverterRead, EachTransactionReadsTheInputsAsTheyAreThen) {
@@ -82,7 +82,7 @@ TEST_P(ConverterAddress, OnlyItsOwnAddressIsAnsweredAndTheTransactionAlwaysRunsT
 
   const Sample4 sample = PCF8591_Read4(address, 0x44, 0xFF);
 
-  EXPECT_EQ(sim.rig.line_calls, 426);
+  EXPECT_EQ(sim.line_calls, 426);
   EXPECT_EQ(sim.wires.Levels(), kIdle);
   if (GetParam().answers) {
     EXPECT_EQ(sample, Packed(levels));

@@ -5,19 +5,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "DemoSignals.h"
 #include "Interface.h"
-#include "SimulatedRig.h"
+#include "Rig.h"
+#include "SimPort.h"
 #include "i2c_sio.h"
 
 namespace {
 
 TEST(DemoInterface, PassesTheInterfaceCheckAndAnswersAt0x90) {
   const auto board = sim::MakeDemoInterface();
-  simtest::VirtualClock clock;
-  simtest::SimulatedRig rig(*board, clock);
+  fake::Rig rig({{1, [&] { return std::make_unique<hardware::SimPort>(*board); }}});
 
   EXPECT_TRUE(I2C_Init(1));
   EXPECT_EQ(I2C_Error, "");

@@ -15,14 +15,6 @@ std::vector<std::string> CallLog::Named(const std::string& prefix) const {
   return out;
 }
 
-void RecordingClock::DelayMs(int32_t milliseconds) {
-  log_.calls.push_back("DELAY(" + std::to_string(milliseconds) + ")");
-}
-
-void RecordingClock::DelayUs(int32_t microseconds) {
-  log_.calls.push_back("DELAYUS(" + std::to_string(microseconds) + ")");
-}
-
 void Board::SetDtr(bool high) {
   log_.calls.push_back(high ? "DTR(1)" : "DTR(0)");
   dtr_ = high;
@@ -57,9 +49,9 @@ int32_t Board::Read(bool driven) const {
   return 0;
 }
 
-Rig::Rig(std::map<int, Wiring> ports) {
-  hardware::SetClock(&clock_);
-  hardware::SetDeviceOpener(
+WiredPorts::WiredPorts(std::map<int, Wiring> ports) {
+  clock.LogTo(&log.calls);
+  OpenWith(
       [this, ports = std::move(ports)](const char* mode) -> std::unique_ptr<hardware::LineDevice> {
         log.calls.push_back("OPENCOM(" + std::string(mode) + ")");
         board = nullptr;
@@ -70,12 +62,6 @@ Rig::Rig(std::map<int, Wiring> ports) {
         board = opened.get();
         return opened;
       });
-}
-
-Rig::~Rig() {
-  hardware::CloseCurrentPort();
-  hardware::SetDeviceOpener(nullptr);
-  hardware::SetClock(nullptr);
 }
 
 }  // namespace fake

@@ -1,5 +1,5 @@
-// Fakes behind the seven hardware calls: a log of every call in order, a clock that only
-// records its pauses, and interface boards wired in a few telling ways.
+// Fakes behind the seven hardware calls: a log of every call in order and interface boards
+// wired in a few telling ways.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HardwareSeam.h"
+#include "Rig.h"
 
 namespace fake {
 
@@ -17,23 +18,6 @@ namespace fake {
 struct CallLog {
   std::vector<std::string> calls;
   std::vector<std::string> Named(const std::string& prefix) const;
-};
-
-class RecordingClock : public hardware::Clock {
- public:
-  explicit RecordingClock(CallLog& log) : log_(log) {}
-  void DelayMs(int32_t milliseconds) override;
-  void DelayUs(int32_t microseconds) override;
-
- private:
-  CallLog& log_;
-};
-
-// Pauses that cost nothing and leave no trace.
-class NoPauses : public hardware::Clock {
- public:
-  void DelayMs(int32_t) override {}
-  void DelayUs(int32_t) override {}
 };
 
 // How a board answers on its input lines.
@@ -64,21 +48,15 @@ class Board : public hardware::LineDevice {
   bool rts_ = true;
 };
 
-// Installs the fakes for the life of the object: COM<n> opens a board with the wiring
-// given for n (a port without an entry cannot be opened), and pauses cost nothing.
-class Rig {
+// Fake boards behind COM<n>, wired as given for n (a port without an entry cannot be opened),
+// with every line call and pause in one log.
+class WiredPorts : public Rig {
  public:
-  explicit Rig(std::map<int, Wiring> ports);
-  ~Rig();
-  Rig(const Rig&) = delete;
-  Rig& operator=(const Rig&) = delete;
+  explicit WiredPorts(std::map<int, Wiring> ports);
 
   CallLog log;
   // The board opened last, for tests that change what it reads.
   Board* board = nullptr;
-
- private:
-  RecordingClock clock_{log};
 };
 
 }  // namespace fake

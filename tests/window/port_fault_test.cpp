@@ -8,14 +8,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "FakeHardware.h"
 #include "FakeSystemCalls.h"
 #include "HardwareSeam.h"
 #include "PlotColors.h"
 #include "PlotImage.h"
 #include "Pty.h"
+#include "Rig.h"
 #include "TForm1.h"
 
 namespace {
@@ -40,7 +41,7 @@ class PortFaultTest : public testing::Test {
     setenv("HARDWARE_COM2", "/nonexistent", 1);
     calls_.modem = true;
     fake::InstallSystemCalls(calls_);
-    hardware::SetClock(&no_pauses_);
+    rig_.emplace();
     const WindowServices services{
         .now = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); },
         .show_message = [](QWidget*, const QString&) { FAIL() << "the interface is on COM1"; },
@@ -51,8 +52,7 @@ class PortFaultTest : public testing::Test {
 
   void TearDown() override {
     form_.reset();
-    hardware::CloseCurrentPort();
-    hardware::SetClock(nullptr);
+    rig_.reset();
     fake::RestoreSystemCalls();
     unsetenv("HARDWARE_COM1");
     unsetenv("HARDWARE_COM2");
@@ -66,7 +66,7 @@ class PortFaultTest : public testing::Test {
 
   fake::Pty terminal_;
   fake::SystemCalls calls_;
-  fake::NoPauses no_pauses_;
+  std::optional<fake::Rig> rig_;
   std::unique_ptr<TForm1> form_;
   PlotImage* image_ = nullptr;
 };

@@ -1,0 +1,57 @@
+// What the tests and benchmarks put behind the seven hardware calls, for the life of a Rig:
+// an opener for OPENCOM and a clock whose pauses cost nothing. At the end the port opened last
+// is closed and the port map and the monotonic clock are back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "HardwareSeam.h"
+
+namespace fake {
+
+// Time that moves only with the pauses. With a log, each pause is noted there as
+// "DELAY(100)" or "DELAYUS(10)".
+class VirtualClock : public hardware::Clock {
+ public:
+  void DelayMs(int32_t milliseconds) override;
+  void DelayUs(int32_t microseconds) override;
+  int64_t NowUs() override { return now_us; }
+  void LogTo(std::vector<std::string>* log) { log_ = log; }
+
+  int64_t now_us = 0;
+  int step_pauses = 0;  // DELAYUS calls: one per line primitive
+
+ private:
+  std::vector<std::string>* log_ = nullptr;
+};
+
+class Rig {
+ public:
+  // Makes what one port opens, or nullptr when it cannot be opened.
+  using Port = std::function<std::unique_ptr<hardware::LineDevice>()>;
+
+  // OPENCOM goes through the port map, as in the program: to the real port code or sim.
+  Rig();
+  // COM<n> opens what ports[n] makes; a port without an entry cannot be opened.
+  explicit Rig(std::map<int, Port> ports);
+  ~Rig();
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
+
+  // From now on OPENCOM hands its mode text to `opener` as it is.
+  void OpenWith(hardware::DeviceOpener opener) { hardware::SetDeviceOpener(std::move(opener)); }
+  // Pauses through `other` instead of `clock`; nullptr gives the real monotonic pauses.
+  void PauseWith(hardware::Clock* other) { hardware::SetClock(other); }
+
+  VirtualClock clock;
+  // With a port table: the port numbers OPENCOM was given, in order, whether they opened or not.
+  std::vector<int> opened;
+};
+
+}  // namespace fake
