@@ -14,7 +14,12 @@ using Clk = std::chrono::steady_clock;
 // makes the pause longer, never shorter.
 constexpr auto kSleepOvershoot = std::chrono::microseconds(300);
 
-void WaitUntil(Clk::time_point deadline) {
+// Sleeps through all but the last part of a long pause; a short one is waited out on the clock
+// alone, since a sleep would overshoot a few microseconds by many times.
+void PauseUntil(Clk::time_point deadline) {
+  if (deadline - Clk::now() > kSleepOvershoot) {
+    std::this_thread::sleep_until(deadline - kSleepOvershoot);
+  }
   while (Clk::now() < deadline) {
   }
 }
@@ -22,15 +27,11 @@ void WaitUntil(Clk::time_point deadline) {
 }  // namespace
 
 void MonotonicClock::DelayMs(int32_t milliseconds) {
-  const auto deadline = Clk::now() + std::chrono::milliseconds(milliseconds);
-  if (deadline - Clk::now() > kSleepOvershoot) {
-    std::this_thread::sleep_until(deadline - kSleepOvershoot);
-  }
-  WaitUntil(deadline);
+  PauseUntil(Clk::now() + std::chrono::milliseconds(milliseconds));
 }
 
 void MonotonicClock::DelayUs(int32_t microseconds) {
-  WaitUntil(Clk::now() + std::chrono::microseconds(microseconds));
+  PauseUntil(Clk::now() + std::chrono::microseconds(microseconds));
 }
 
 int64_t MonotonicClock::NowUs() {

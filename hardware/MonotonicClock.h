@@ -8,9 +8,9 @@ namespace hardware {
 
 class MonotonicClock : public Clock {
  public:
-  // Sleeps for most of the time and waits out only the last part on the clock.
+  // Both sleep for most of a long pause and wait out only the last part on the clock; the bus's
+  // step pause of 10 us is all waited out on the clock.
   void DelayMs(int32_t milliseconds) override;
-  // Waits on the clock: a sleep would overshoot a few microseconds by many times.
   void DelayUs(int32_t microseconds) override;
   int64_t NowUs() override;
 };

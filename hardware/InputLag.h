@@ -1,0 +1,46 @@
+// Some ports report their input lines late: the driver answers from a status the adapter sends
+// about once a millisecond instead of asking the chip. This measures how late a port reports,
+// by driving RTS (the bus clock, which no device on the bus drives) and watching DCD follow,
+// and makes each read wait that out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "HardwareSeam.h"
+
+namespace hardware {
+
+// Below this a late report cannot mislead a read: the step pause after a line change is 10 us.
+constexpr int64_t kNegligibleLagUs = 20;
+
+// How late DCD shows a change of RTS: the time from the change to the start of the first read
+// that shows it, the largest over a few changes each way. A first read that shows the change
+// already means no lag, however long the calls take. 0 when DCD does not follow within about
+// 100 ms a direction (nothing connected, a broken wire): the interface check then fails on its
+// own. Leaves SDA released and SCL high, and makes no start or stop on the bus.
+int64_t MeasureInputLagUs(LineDevice& lines, Clock& clock);
+
+// How long a read waits after the last line change: the lag and a margin for its jitter.
+int64_t SettleTimeUs(int64_t lag_us);
+
+// `lines` with each CTS and DCD read held back until the settle time has passed since the last
+// line change. Each line call is still one call of `lines`; writes are not delayed.
+class LateInputs : public LineDevice {
+ public:
+  LateInputs(std::unique_ptr<LineDevice> lines, int64_t lag_us);
+  void SetDtr(bool high) override;
+  void SetRts(bool high) override;
+  int32_t Cts() override;
+  int32_t Dcd() override;
+
+ private:
+  void Changed();
+  void WaitOutTheLag();
+
+  std::unique_ptr<LineDevice> lines_;
+  int64_t settle_us_;
+  int64_t last_change_us_;
+};
+
+}  // namespace hardware
