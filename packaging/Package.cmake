@@ -1,0 +1,25 @@
+# The Debian package that `cpack -G DEB` makes from the install rules (scripts/package.sh).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velkor)
+set(CPACK_PACKAGE_VENDOR "The velkor developers")
+set(CPACK_PACKAGE_CONTACT "The velkor developers <velkor@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "four-channel chart recorder for a PCF8591 on a serial-port I2C bus")
+# Lines of the control file's description, each short enough for lintian.
+set(CPACK_PACKAGE_DESCRIPTION
+    "velkor reads the four analog inputs of a PCF8591 8-bit converter at a fixed
+rate and draws them as four coloured traces, 500 columns a sweep, with sweeps
+from one minute to 24 hours.
+.
+It needs a small interface that turns the four handshake lines of a serial
+port into an I2C bus (SCL on RTS and DCD, SDA on DTR and CTS) and a PCF8591 on
+that bus. It also runs without them, on a built-in simulated interface and
+converter.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries come from dpkg-shlibdeps; the window's labels fit its layout only in the
+# narrow sans of this font package.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-urw-base35)
+include(CPack)
