@@ -1,9 +1,12 @@
 #include "ConsoleCheck.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "PosixCalls.h"
 
@@ -18,29 +21,51 @@ std::string& ConsoleListPath() {
   return path;
 }
 
-std::vector<std::string> ConsoleDevices() {
-  std::vector<std::string> paths{"/dev/console", "/dev/tty0"};
-  std::ifstream list(ConsoleListPath());
-  for (std::string name; list >> name;) paths.push_back("/dev/" + name);
-  return paths;
+bool& UnreadableListReported() {
+  static bool reported = false;
+  return reported;
 }
 
-}  // namespace
+bool IsTerminalAliasOrVirtualConsole(dev_t device) {
+  const unsigned kind = major(device);
+  const unsigned number = minor(device);
+  return (kind == 5 && number <= 1) || (kind == 4 && number < 64);
+}
 
-bool IsSystemConsole(const struct stat& device) {
-  if (!S_ISCHR(device.st_mode)) return false;
-  for (const std::string& path : ConsoleDevices()) {
+bool IsListedConsole(dev_t device) {
+  std::ifstream list(ConsoleListPath());
+  if (!list) {
+    if (!std::exchange(UnreadableListReported(), true)) {
+      std::fprintf(stderr,
+                   "cannot read the list of system consoles (%s), so a serial port that is the "
+                   "console is not recognised; make sure no HARDWARE_COMn names it\n",
+                   ConsoleListPath().c_str());
+    }
+    return false;
+  }
+  for (std::string name; list >> name;) {
     struct stat console {};
-    if (Posix().stat(path.c_str(), &console) == 0 && S_ISCHR(console.st_mode) &&
-        console.st_rdev == device.st_rdev) {
+    if (Posix().stat(("/dev/" + name).c_str(), &console) == 0 && S_ISCHR(console.st_mode) &&
+        console.st_rdev == device) {
       return true;
     }
   }
   return false;
 }
 
+}  // namespace
+
+const char* WhyNeverDriven(dev_t device) {
+  if (IsTerminalAliasOrVirtualConsole(device)) {
+    return "a virtual console or a node for another terminal, never driven";
+  }
+  if (IsListedConsole(device)) return "the system console, never driven";
+  return nullptr;
+}
+
 void SetConsoleListPath(std::string path) {
   ConsoleListPath() = path.empty() ? kDefaultConsoleList : std::move(path);
+  UnreadableListReported() = false;
 }
 
 }  // namespace hardware

@@ -1,17 +1,16 @@
 #include "SerialPort.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "ConsoleCheck.h"
+#include "DeviceNotes.h"
+#include "PortReport.h"
 #include "PosixCalls.h"
 #include "UsbAdapter.h"
 
@@ -19,107 +18,69 @@ namespace hardware {
 
 namespace {
 
-void Report(int port, const std::string& path, const std::string& what) {
-  std::fprintf(stderr, "COM%d (%s): %s\n", port, path.c_str(), what.c_str());
+// A port whose device is gone looks for it at most this often.
+constexpr int64_t kRetryIntervalUs = 250'000;
+// ... and only after the bus has been left alone this long, that is between two
+// transactions: opening raises both lines, which would cut a transaction short.
+constexpr int64_t kBetweenTransactionsUs = 50'000;
+
+// A native port's line call takes a few microseconds; a USB adapter's is a USB transfer.
+constexpr int64_t kSlowCallUs = 50;
+// One converter read is 426 line calls, each followed by a 10 us pause.
+constexpr int kCallsPerRead = 426;
+constexpr int64_t kStepPauseUs = 10;
+
+std::string AboutMs(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, ms < 10 ? "%.2g" : "%.0f", ms);
+  return text;
 }
 
-std::string UseAnother(int port) {
-  const std::string name = "HARDWARE_COM" + std::to_string(port);
-  return "set " + name + "=/dev/ttyUSB0 (the port the interface is on) or " + name + "=sim";
+std::string SlowCallsText(int64_t call_us) {
+  const double read_ms = kCallsPerRead * static_cast<double>(call_us + kStepPauseUs) / 1000;
+  const double native_ms = kCallsPerRead * static_cast<double>(kStepPauseUs) / 1000;
+  return "about " + AboutMs(call_us / 1000.0) +
+         " ms per line call, so one converter read takes about " + AboutMs(read_ms) +
+         " ms (a native port: about " + AboutMs(native_ms) + " ms)";
 }
 
-const char* const kBusy = "busy, another program holds it; stop ModemManager or whatever holds it";
-
-std::string WhyNotOpened(int error, int port) {
-  switch (error) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-      return "no such device; " + UseAnother(port);
-    case EACCES:
-    case EPERM:
-      return "permission denied; add yourself to the dialout group and log in again";
-    case EBUSY:
-      return kBusy;
-    default:
-      return std::string(std::strerror(error)) + "; " + UseAnother(port);
+std::string LostText(int error, int port, bool usb, const std::string& path) {
+  std::string text = "lost (" + std::string(std::strerror(error)) +
+                     "); its lines read low until the device is back, then it is opened again "
+                     "by itself";
+  if (usb && !path.starts_with("/dev/serial/by-id/")) {
+    text += "; name a USB adapter by its stable link, HARDWARE_COM" + std::to_string(port) +
+            "=/dev/serial/by-id/..., which keeps its name when it is plugged in again";
   }
+  return text;
 }
-
-// Raw 9600 8N1. CLOCAL: DCD is a bus wire here, not a carrier. No flow control, else the
-// kernel would drive RTS itself.
-bool SetRaw9600(int fd) {
-  termios settings{};
-  if (Posix().tcgetattr(fd, &settings) != 0) return false;
-  cfmakeraw(&settings);
-  cfsetispeed(&settings, B9600);
-  cfsetospeed(&settings, B9600);
-  settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
-  settings.c_cflag |= CS8 | CLOCAL | CREAD;
-  settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-  return Posix().tcsetattr(fd, TCSANOW, &settings) == 0;
-}
-
-// Closes the descriptor unless it is handed on.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) Posix().close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
 std::unique_ptr<SerialPort> SerialPort::Open(int port, const std::string& path) {
-  const auto refuse = [&](const std::string& why) {
-    Report(port, path, why);
+  const OpenResult opened = OpenChecked(port, path);
+  if (opened.fd < 0) {
+    Report(port, path, opened.why);
     return nullptr;
-  };
-
-  // Looked at by stat first: opening the console, even briefly, could already disturb it.
-  struct stat device {};
-  if (Posix().stat(path.c_str(), &device) != 0) return refuse(WhyNotOpened(errno, port));
-  if (IsSystemConsole(device)) {
-    return refuse("the system console, never driven; " + UseAnother(port));
   }
-
-  // No controlling terminal, and no waiting for a carrier: DCD is our clock read-back.
-  OpenFile file(Posix().open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return refuse(WhyNotOpened(errno, port));
-  if (Posix().flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    return refuse(errno == EWOULDBLOCK ? kBusy : WhyNotOpened(errno, port));
-  }
-  int lines = 0;
-  if (Posix().ioctl(file.get(), TIOCMGET, &lines) != 0) {
-    const bool no_modem_lines = errno == ENOTTY || errno == EINVAL;
-    return refuse(no_modem_lines ? "not a serial port with modem lines; " + UseAnother(port)
-                                 : WhyNotOpened(errno, port));
-  }
-  if (Posix().ioctl(file.get(), TIOCEXCL, nullptr) != 0 || !SetRaw9600(file.get())) {
-    return refuse("cannot be set to raw 9600 8N1 (" + std::string(std::strerror(errno)) + "); " +
-                  UseAnother(port));
-  }
-  if (IsUsbAdapter(device.st_rdev)) {
-    Report(port, path,
-           "a USB serial adapter; such adapters report CTS and DCD late, so the bus may read "
-           "stale bits");
-  }
-  return std::unique_ptr<SerialPort>(new SerialPort(port, path, file.release()));
+  std::unique_ptr<SerialPort> serial(new SerialPort(port, path));
+  serial->Begin(opened);
+  return serial;
 }
 
-SerialPort::SerialPort(int port, std::string path, int fd)
-    : port_(port), path_(std::move(path)), fd_(fd) {}
+SerialPort::SerialPort(int port, std::string path) : port_(port), path_(std::move(path)) {}
 
 SerialPort::~SerialPort() {
-  Posix().close(fd_);
+  if (fd_ >= 0) Posix().close(fd_);
+}
+
+// Every successful open, the first and each one after the device came back, starts here.
+void SerialPort::Begin(const OpenResult& opened) {
+  fd_ = opened.fd;
+  device_ = opened.device;
+  usb_ = IsUsbAdapter(device_);
+  failed_ = false;
+  timed_calls_ = 0;
 }
 
 void SerialPort::SetDtr(bool high) {
@@ -139,26 +100,83 @@ int32_t SerialPort::Dcd() {
 }
 
 void SerialPort::SetLine(int line, bool high) {
-  if (Posix().ioctl(fd_, high ? TIOCMBIS : TIOCMBIC, &line) != 0) NoteFailure();
+  if (Ready()) LineIoctl(high ? TIOCMBIS : TIOCMBIC, &line);
 }
 
 int32_t SerialPort::ReadLine(int line) {
   int lines = 0;
-  if (Posix().ioctl(fd_, TIOCMGET, &lines) != 0) {
-    NoteFailure();
-    return 0;
-  }
-  return (lines & line) != 0 ? 1 : 0;
+  return Ready() && LineIoctl(TIOCMGET, &lines) && (lines & line) != 0 ? 1 : 0;
 }
 
-// A pulled adapter fails every call from then on; one line says so, not thousands.
-void SerialPort::NoteFailure() {
-  if (failed_) return;
-  failed_ = true;
+bool SerialPort::LineIoctl(unsigned long request, int* bits) {
+  const int result =
+      timed_calls_ < kTimedCalls ? TimedIoctl(request, bits) : Posix().ioctl(fd_, request, bits);
+  if (result == 0) return true;
+  Failed(errno);
+  return false;
+}
+
+// Only the first calls after an open read the clock; after them a call is the ioctl alone.
+int SerialPort::TimedIoctl(unsigned long request, int* bits) {
+  Clock& clock = CurrentClock();
+  const int64_t start = clock.NowUs();
+  const int result = Posix().ioctl(fd_, request, bits);
   const int error = errno;
+  call_us_[timed_calls_++] = clock.NowUs() - start;
+  if (timed_calls_ == kTimedCalls) NoteCallTime();
+  errno = error;
+  return result;
+}
+
+// The median: a call the scheduler held up does not make a fast port look slow.
+void SerialPort::NoteCallTime() {
+  std::ranges::nth_element(call_us_, call_us_.begin() + kTimedCalls / 2);
+  const int64_t call_us = call_us_[kTimedCalls / 2];
+  if (call_us > kSlowCallUs && FirstNote(device_, DeviceNote::kSlowLineCalls)) {
+    Report(port_, path_, SlowCallsText(call_us));
+  }
+}
+
+// A device that went away fails every call from then on: its descriptor is let go at once,
+// which also frees its name for the device's return. Any other failure is said once.
+void SerialPort::Failed(int error) {
+  if (IsHangUp(error)) {
+    Posix().close(fd_);
+    fd_ = -1;
+    refusal_reported_ = false;
+    last_call_us_ = CurrentClock().NowUs();
+    next_attempt_us_ = last_call_us_ + kRetryIntervalUs;
+    Report(port_, path_, LostText(error, port_, usb_, path_));
+    return;
+  }
+  if (std::exchange(failed_, true)) return;
   Report(port_, path_,
-         "stopped answering (" + std::string(std::strerror(error)) +
-             "); its lines read low until it is opened again once the device is back");
+         "a line call failed (" + std::string(std::strerror(error)) + "); that call reads low");
+}
+
+bool SerialPort::Ready() {
+  return fd_ >= 0 || TryToComeBack();
+}
+
+// Quiet while the device is not there; a device that is back but cannot be used is said
+// once.
+bool SerialPort::TryToComeBack() {
+  const int64_t now = CurrentClock().NowUs();
+  const bool between_transactions = now - last_call_us_ >= kBetweenTransactionsUs;
+  last_call_us_ = now;
+  if (!between_transactions || now < next_attempt_us_) return false;
+  next_attempt_us_ = now + kRetryIntervalUs;
+
+  const OpenResult opened = OpenChecked(port_, path_);
+  if (opened.fd < 0) {
+    if (!opened.gone && !std::exchange(refusal_reported_, true)) {
+      Report(port_, path_, "back, but " + opened.why);
+    }
+    return false;
+  }
+  Begin(opened);
+  Report(port_, path_, "back, opened again");
+  return true;
 }
 
 }  // namespace hardware

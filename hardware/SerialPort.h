@@ -1,18 +1,24 @@
-// A real serial port's handshake lines, one system call per line operation.
+// A real serial port's handshake lines, one system call per line operation. When its device
+// goes away (a USB adapter pulled out), the port lets go of it at once and reads low, and
+// opens the same path again by itself once the device is back.
 #pragma once
 
+#include <sys/types.h>
+
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "CheckedOpen.h"
 #include "HardwareSeam.h"
 
 namespace hardware {
 
 class SerialPort : public LineDevice {
  public:
-  // Opens `path` as COM<port>: exclusive, raw 9600 8N1, no flow control. A device that
-  // cannot be used gets one line on stderr (what, why, what to do) and nullptr.
+  // Opens `path` as COM<port> through the checked open. A device that cannot be used gets
+  // one line on stderr (what, why, what to do) and nullptr.
   static std::unique_ptr<SerialPort> Open(int port, const std::string& path);
   ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;
@@ -20,20 +26,37 @@ class SerialPort : public LineDevice {
 
   void SetDtr(bool high) override;
   void SetRts(bool high) override;
-  // 1 for a high line, 0 for low or a port that no longer answers.
+  // 1 for a high line, 0 for low or a port whose device is gone.
   int32_t Cts() override;
   int32_t Dcd() override;
 
  private:
-  SerialPort(int port, std::string path, int fd);
+  // The first line calls after an open are timed; that is the interface check's eight.
+  static constexpr int kTimedCalls = 8;
+
+  SerialPort(int port, std::string path);
+  void Begin(const OpenResult& opened);
   void SetLine(int line, bool high);
   int32_t ReadLine(int line);
-  void NoteFailure();
+  bool LineIoctl(unsigned long request, int* bits);
+  int TimedIoctl(unsigned long request, int* bits);
+  void NoteCallTime();
+  void Failed(int error);
+  bool Ready();
+  bool TryToComeBack();
 
-  int port_;
-  std::string path_;
-  int fd_;
+  const int port_;
+  const std::string path_;
+  int fd_ = -1;
+  dev_t device_ = 0;
+  bool usb_ = false;
   bool failed_ = false;
+  int timed_calls_ = 0;
+  std::array<int64_t, kTimedCalls> call_us_{};
+  // While the device is gone, on the library clock.
+  int64_t last_call_us_ = 0;
+  int64_t next_attempt_us_ = 0;
+  bool refusal_reported_ = false;
 };
 
 }  // namespace hardware

@@ -1,6 +1,7 @@
 #include "FakeSystemCalls.h"
 
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 
@@ -16,12 +17,16 @@ const hardware::PosixCalls& Real() {
   return hardware::RealPosixCalls();
 }
 
-bool Fails(const char* name) {
-  ++calls->count[name];
+bool Injected(const std::string& name) {
   const auto injected = calls->fail_with.find(name);
   if (injected == calls->fail_with.end()) return false;
   errno = injected->second;
   return true;
+}
+
+bool Fails(const char* name) {
+  ++calls->count[name];
+  return Injected(name);
 }
 
 bool Pulled(int fd) {
@@ -30,11 +35,42 @@ bool Pulled(int fd) {
   return true;
 }
 
+std::string RequestName(unsigned long request) {
+  switch (request) {
+    case TIOCEXCL:
+      return "TIOCEXCL";
+    case TIOCNXCL:
+      return "TIOCNXCL";
+    case TIOCGDEV:
+      return "TIOCGDEV";
+    case TIOCMGET:
+      return "TIOCMGET";
+    case TIOCMBIS:
+      return "TIOCMBIS";
+    case TIOCMBIC:
+      return "TIOCMBIC";
+    default:
+      return "";
+  }
+}
+
+// How the kernel hands a device number to TIOCGDEV.
+unsigned int KernelEncoding(dev_t device) {
+  const unsigned int kind = major(device);
+  const unsigned int number = minor(device);
+  return (number & 0xff) | (kind << 8) | ((number & ~0xffu) << 12);
+}
+
 int Ioctl(int fd, unsigned long request, void* argument) {
   const bool modem_line = request == TIOCMGET || request == TIOCMBIS || request == TIOCMBIC;
   calls->ioctls.push_back({request, modem_line ? *static_cast<int*>(argument) : 0});
-  if (Fails("ioctl") || Pulled(fd)) return -1;
+  if (Fails("ioctl") || Injected(RequestName(request)) || Pulled(fd)) return -1;
+  if (request == TIOCGDEV && calls->tty_device) {
+    *static_cast<unsigned int*>(argument) = KernelEncoding(*calls->tty_device);
+    return 0;
+  }
   if (!calls->modem || !modem_line) return Real().ioctl(fd, request, argument);
+  if (calls->clock != nullptr) calls->clock->now_us += calls->line_call_us;
   int& bits = *static_cast<int*>(argument);
   if (request == TIOCMBIS) calls->lines |= bits;
   if (request == TIOCMBIC) calls->lines &= ~bits;
@@ -44,9 +80,28 @@ int Ioctl(int fd, unsigned long request, void* argument) {
   return 0;
 }
 
+int Stat(const char* path, struct stat* info) {
+  if (Fails("stat")) return -1;
+  if (Real().stat(path, info) != 0) return -1;
+  const auto faked = calls->node_device.find(path);
+  if (faked != calls->node_device.end()) info->st_rdev = faked->second;
+  return 0;
+}
+
+int GetSettings(int fd, termios* settings) {
+  if (Fails("tcgetattr") || Pulled(fd) || Real().tcgetattr(fd, settings) != 0) return -1;
+  if (calls->modem) settings->c_cflag |= HUPCL;
+  return 0;
+}
+
+int SetSettings(int fd, int when, const termios* settings) {
+  if (Fails("tcsetattr") || Pulled(fd) || Real().tcsetattr(fd, when, settings) != 0) return -1;
+  calls->settings_written.push_back(*settings);
+  return 0;
+}
+
 const hardware::PosixCalls kFakeCalls{
-    .stat = [](const char* path,
-               struct stat* info) { return Fails("stat") ? -1 : Real().stat(path, info); },
+    .stat = Stat,
     .open =
         [](const char* path, int flags) {
           calls->open_flags = flags;
@@ -66,14 +121,8 @@ const hardware::PosixCalls kFakeCalls{
     .flock = [](int fd,
                 int operation) { return Fails("flock") ? -1 : Real().flock(fd, operation); },
     .ioctl = Ioctl,
-    .tcgetattr =
-        [](int fd, termios* settings) {
-          return Fails("tcgetattr") ? -1 : Real().tcgetattr(fd, settings);
-        },
-    .tcsetattr =
-        [](int fd, int when, const termios* settings) {
-          return Fails("tcsetattr") ? -1 : Real().tcsetattr(fd, when, settings);
-        },
+    .tcgetattr = GetSettings,
+    .tcsetattr = SetSettings,
 };
 
 }  // namespace

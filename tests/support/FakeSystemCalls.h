@@ -1,18 +1,28 @@
 // The real port's system calls, counted and failed on demand. With `modem` set, the modem-line
-// ioctls answer like a serial port whose interface loops DTR to CTS and RTS to DCD; every other
-// call goes to the real system (on a pty).
+// ioctls answer like a serial port whose interface loops DTR to CTS and RTS to DCD, and the
+// line settings start with HUPCL set, as a serial port's do; every other call goes to the real
+// system (on a pty).
 #pragma once
 
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "Rig.h"
 
 namespace fake {
 
 struct SystemCalls {
   std::map<std::string, int> count;
-  std::map<std::string, int> fail_with;  // call name -> errno
+  // A call ("open", "ioctl", ...) or an ioctl request ("TIOCEXCL", "TIOCGDEV") -> errno.
+  std::map<std::string, int> fail_with;
   bool modem = false;
   int lines = 0;
   int open_flags = 0;
@@ -22,10 +32,23 @@ struct SystemCalls {
     bool operator==(const Ioctl&) const = default;
   };
   std::vector<Ioctl> ioctls;
+  // The line settings that tcsetattr accepted.
+  std::vector<termios> settings_written;
+  // What stat reports as the device number of a path, in place of the real one.
+  std::map<std::string, dev_t> node_device;
+  // What TIOCGDEV answers, in place of the real device.
+  std::optional<dev_t> tty_device;
+  // With a clock, each modem-line ioctl takes this long on it, as on a slow adapter.
+  VirtualClock* clock = nullptr;
+  int64_t line_call_us = 0;
 
-  // An adapter pulled out: every call on a descriptor open now fails with EIO from here on;
-  // a later open gets a working one, as when the device is back.
-  void PullOut() { pulled = open; }
+  // An adapter pulled out: every call on a descriptor open now fails with EIO from here on,
+  // and its node is gone until PlugIn; a later open gets a working descriptor.
+  void PullOut() {
+    pulled = open;
+    fail_with["stat"] = ENOENT;
+  }
+  void PlugIn() { fail_with.erase("stat"); }
   std::set<int> open;
   std::set<int> pulled;
 };

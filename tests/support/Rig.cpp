@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "DeviceNotes.h"
 #include "PortMap.h"
 
 namespace fake {
@@ -19,6 +20,7 @@ void VirtualClock::DelayUs(int32_t microseconds) {
 }
 
 Rig::Rig() {
+  hardware::ForgetDeviceNotes();
   hardware::SetClock(&clock);
 }
 

@@ -1,6 +1,7 @@
 // What the tests and benchmarks put behind the seven hardware calls, for the life of a Rig:
-// an opener for OPENCOM and a clock whose pauses cost nothing. At the end the port opened last
-// is closed and the port map and the monotonic clock are back.
+// an opener for OPENCOM and a clock whose pauses cost nothing. A Rig starts a new run, in which
+// no device has been described yet. At the end the port opened last is closed and the port map
+// and the monotonic clock are back.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +22,15 @@ class VirtualClock : public hardware::Clock {
  public:
   void DelayMs(int32_t milliseconds) override;
   void DelayUs(int32_t microseconds) override;
-  int64_t NowUs() override { return now_us; }
+  int64_t NowUs() override {
+    ++now_reads;
+    return now_us;
+  }
   void LogTo(std::vector<std::string>* log) { log_ = log; }
 
   int64_t now_us = 0;
   int step_pauses = 0;  // DELAYUS calls: one per line primitive
+  int now_reads = 0;    // NowUs calls
 
  private:
   std::vector<std::string>* log_ = nullptr;

@@ -1,12 +1,13 @@
 // An adapter pulled out in the middle of a sweep and plugged back, through the real port code
 // on a pseudo-terminal whose modem lines loop back like a working interface with no converter.
+// The library clock is the virtual one, moved on by the timer's interval between ticks.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QRadioButton>
 #include <QTest>
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Pty.h"
 #include "Rig.h"
 #include "TForm1.h"
+#include "TimeWindowTable.h"
 
 namespace {
 
@@ -58,8 +60,13 @@ class PortFaultTest : public testing::Test {
     unsetenv("HARDWARE_COM2");
   }
 
+  // Each tick, then the rest of the timer's interval of a 1-minute sweep on the library clock.
   void Ticks(int count) {
-    for (int i = 0; i < count; ++i) form_->Timer1Timer();
+    for (int i = 0; i < count; ++i) {
+      const int64_t start = rig_->clock.now_us;
+      form_->Timer1Timer();
+      rig_->clock.now_us = start + int64_t{kDefaultIntervalMs} * 1000;
+    }
   }
 
   const QImage& Bitmap() { return image_->Canvas().Bitmap(); }
@@ -71,7 +78,7 @@ class PortFaultTest : public testing::Test {
   PlotImage* image_ = nullptr;
 };
 
-TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndPlottedAsReadUntilItIsOpenedAgain) {
+TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenItIsBack) {
   auto* com1 = form_->findChild<QRadioButton*>("RaB_Com1");
   auto* com2 = form_->findChild<QRadioButton*>("RaB_Com2");
   ASSERT_TRUE(com1->isChecked());
@@ -82,30 +89,48 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndPlottedAsReadUntilItIsOpened
 
   testing::internal::CaptureStderr();
   calls_.PullOut();
-  Ticks(20);  // columns 10..29, thousands of failing line calls
+  calls_.count.clear();
+  Ticks(20);  // columns 10..29, 2.4 s
   const std::string pulled = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Lines(pulled), 1) << pulled;
-  EXPECT_NE(pulled.find("stopped answering"), std::string::npos) << pulled;
-  // The dead port reads 0: one stroke from row 1 down to row 255 in column 10, then nothing.
+  EXPECT_NE(pulled.find("lost (Input/output error)"), std::string::npos) << pulled;
+  // One failing line call, then no more than a reopen attempt (one stat) every 250 ms.
+  EXPECT_EQ(calls_.count["ioctl"], 1);
+  EXPECT_LE(calls_.count["stat"], 10);
+  EXPECT_EQ(calls_.count["open"], 0);
+  // The lost port reads 0: one stroke from row 1 down to row 255 in column 10, then nothing.
   EXPECT_EQ(PaintedRows(Bitmap(), 10), 255);
   EXPECT_EQ(Bitmap().pixel(10, 1) | 0xFF000000, clRed);
   EXPECT_EQ(PaintedRows(Bitmap(), 11), 0);
   EXPECT_EQ(form_->State().SweepX, 30);
 
-  // The device is back. A click on the checked button runs nothing, so the user picks COM2
-  // and then COM1 again, which opens and tests it anew.
+  // The device is back: no click, the next attempt opens it and the sweep reads 255 again,
+  // within the 250 ms between attempts and a tick.
+  testing::internal::CaptureStderr();
+  calls_.PlugIn();
+  Ticks(3);  // columns 30..32
+  const std::string back = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Lines(back), 1) << back;
+  EXPECT_NE(back.find("back, opened again"), std::string::npos) << back;
+  int rise = -1;
+  for (int column = 30; column <= 32 && rise < 0; ++column) {
+    if (PaintedRows(Bitmap(), column) == 255) rise = column;
+  }
+  ASSERT_GE(rise, 30) << "no good read within three ticks";
+  for (int column = rise + 1; column <= 32; ++column) EXPECT_EQ(PaintedRows(Bitmap(), column), 0);
+  EXPECT_EQ(PaintedRows(Bitmap(), 10), 255);
+  EXPECT_TRUE(com1->isChecked());
+
+  // Picking the port again with its buttons still opens and tests it anew.
   testing::internal::CaptureStderr();
   QTest::mouseClick(com2, Qt::LeftButton);
   QTest::mouseClick(com1, Qt::LeftButton);
-  const std::string replugged = testing::internal::GetCapturedStderr();
+  const std::string repicked = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(com1->isChecked());
   EXPECT_EQ(I2C_Error, "");
-  EXPECT_EQ(Lines(replugged), 1) << "only COM2's missing device: " << replugged;
-
-  Ticks(2);  // columns 30, 31: sampling goes on through the reopened port, into the same plot
-  EXPECT_EQ(PaintedRows(Bitmap(), 30), 255);
-  EXPECT_EQ(PaintedRows(Bitmap(), 31), 0);
-  EXPECT_EQ(PaintedRows(Bitmap(), 10), 255);
+  EXPECT_EQ(Lines(repicked), 1) << "only COM2's missing device: " << repicked;
+  Ticks(1);
+  EXPECT_EQ(PaintedRows(Bitmap(), 33), 0);
 }
 
 }  // namespace

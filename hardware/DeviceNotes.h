@@ -1,0 +1,20 @@
+// What the port library has said about a device in this run. A line that describes a device
+// comes once per device, however often it is opened: start-up alone opens the port it finds
+// twice.
+#pragma once
+
+#include <sys/types.h>
+
+namespace hardware {
+
+enum class DeviceNote {
+  kSlowLineCalls,
+};
+
+// True the first time it is asked for `device` and `note` in this run, false after.
+bool FirstNote(dev_t device, DeviceNote note);
+
+// Forgets every note, as at the start of a run.
+void ForgetDeviceNotes();
+
+}  // namespace hardware
