@@ -9,6 +9,7 @@ namespace hardware {
 
 enum class DeviceNote {
   kSlowLineCalls,
+  kLateInputs,
 };
 
 // True the first time it is asked for `device` and `note` in this run, false after.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 namespace hardware {
 
@@ -44,41 +43,6 @@ int64_t MeasureInputLagUs(LineDevice& lines, Clock& clock) {
 int64_t SettleTimeUs(int64_t lag_us) {
   // A status sent once a period arrives anywhere within that period of the change.
   return lag_us + lag_us / 2 + 100;
-}
-
-LateInputs::LateInputs(std::unique_ptr<LineDevice> lines, int64_t lag_us)
-    : lines_(std::move(lines)),
-      settle_us_(SettleTimeUs(lag_us)),
-      last_change_us_(CurrentClock().NowUs()) {}
-
-void LateInputs::SetDtr(bool high) {
-  lines_->SetDtr(high);
-  Changed();
-}
-
-void LateInputs::SetRts(bool high) {
-  lines_->SetRts(high);
-  Changed();
-}
-
-int32_t LateInputs::Cts() {
-  WaitOutTheLag();
-  return lines_->Cts();
-}
-
-int32_t LateInputs::Dcd() {
-  WaitOutTheLag();
-  return lines_->Dcd();
-}
-
-void LateInputs::Changed() {
-  last_change_us_ = CurrentClock().NowUs();
-}
-
-void LateInputs::WaitOutTheLag() {
-  Clock& clock = CurrentClock();
-  const int64_t left = last_change_us_ + settle_us_ - clock.NowUs();
-  if (left > 0) clock.DelayUs(static_cast<int32_t>(left));
 }
 
 }  // namespace hardware

@@ -1,11 +1,10 @@
 // Some ports report their input lines late: the driver answers from a status the adapter sends
 // about once a millisecond instead of asking the chip. This measures how late a port reports,
-// by driving RTS (the bus clock, which no device on the bus drives) and watching DCD follow,
-// and makes each read wait that out.
+// by driving RTS (the bus clock, which no device on the bus drives) and watching DCD follow, so
+// that its reads can wait that out.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "HardwareSeam.h"
 
@@ -23,24 +22,5 @@ int64_t MeasureInputLagUs(LineDevice& lines, Clock& clock);
 
 // How long a read waits after the last line change: the lag and a margin for its jitter.
 int64_t SettleTimeUs(int64_t lag_us);
-
-// `lines` with each CTS and DCD read held back until the settle time has passed since the last
-// line change. Each line call is still one call of `lines`; writes are not delayed.
-class LateInputs : public LineDevice {
- public:
-  LateInputs(std::unique_ptr<LineDevice> lines, int64_t lag_us);
-  void SetDtr(bool high) override;
-  void SetRts(bool high) override;
-  int32_t Cts() override;
-  int32_t Dcd() override;
-
- private:
-  void Changed();
-  void WaitOutTheLag();
-
-  std::unique_ptr<LineDevice> lines_;
-  int64_t settle_us_;
-  int64_t last_change_us_;
-};
 
 }  // namespace hardware

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "DeviceNotes.h"
+#include "InputLag.h"
 #include "PortReport.h"
 #include "PosixCalls.h"
 #include "UsbAdapter.h"
@@ -42,6 +43,18 @@ std::string SlowCallsText(int64_t call_us) {
   return "about " + AboutMs(call_us / 1000.0) +
          " ms per line call, so one converter read takes about " + AboutMs(read_ms) +
          " ms (a native port: about " + AboutMs(native_ms) + " ms)";
+}
+
+// Reads a converter read makes: the acknowledge of four written bytes, and five read bytes.
+constexpr int kReadsPerRead = 4 + 5 * 8;
+
+std::string LateInputsText(int64_t lag_us, int64_t settle_us) {
+  const double read_ms =
+      (kCallsPerRead * kStepPauseUs + kReadsPerRead * static_cast<double>(settle_us)) / 1000;
+  return "reports its input lines about " + AboutMs(lag_us / 1000.0) +
+         " ms late; each read waits " + AboutMs(settle_us / 1000.0) +
+         " ms for them, so one converter read takes about " + AboutMs(read_ms) +
+         " ms (a native port: about " + AboutMs(kCallsPerRead * kStepPauseUs / 1000.0) + " ms)";
 }
 
 std::string LostText(int error, int port, bool usb, const std::string& path) {
@@ -81,6 +94,25 @@ void SerialPort::Begin(const OpenResult& opened) {
   usb_ = IsUsbAdapter(device_);
   failed_ = false;
   timed_calls_ = 0;
+  MeasureInputLag();
+}
+
+// The measurement's own calls are line calls like any other, timed as the first ones are.
+void SerialPort::MeasureInputLag() {
+  settle_us_ = 0;
+  const int64_t lag_us = MeasureInputLagUs(*this, CurrentClock());
+  if (lag_us <= kNegligibleLagUs) return;
+  settle_us_ = SettleTimeUs(lag_us);
+  last_change_us_ = CurrentClock().NowUs();
+  if (FirstNote(device_, DeviceNote::kLateInputs)) {
+    Report(port_, path_, LateInputsText(lag_us, settle_us_));
+  }
+}
+
+void SerialPort::WaitForTheInputs() {
+  Clock& clock = CurrentClock();
+  const int64_t left = last_change_us_ + settle_us_ - clock.NowUs();
+  if (left > 0) clock.DelayUs(static_cast<int32_t>(left));
 }
 
 void SerialPort::SetDtr(bool high) {
@@ -100,12 +132,16 @@ int32_t SerialPort::Dcd() {
 }
 
 void SerialPort::SetLine(int line, bool high) {
-  if (Ready()) LineIoctl(high ? TIOCMBIS : TIOCMBIC, &line);
+  if (!Ready()) return;
+  LineIoctl(high ? TIOCMBIS : TIOCMBIC, &line);
+  if (settle_us_ > 0) last_change_us_ = CurrentClock().NowUs();
 }
 
 int32_t SerialPort::ReadLine(int line) {
+  if (!Ready()) return 0;
+  if (settle_us_ > 0) WaitForTheInputs();
   int lines = 0;
-  return Ready() && LineIoctl(TIOCMGET, &lines) && (lines & line) != 0 ? 1 : 0;
+  return LineIoctl(TIOCMGET, &lines) && (lines & line) != 0 ? 1 : 0;
 }
 
 bool SerialPort::LineIoctl(unsigned long request, int* bits) {

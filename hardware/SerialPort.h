@@ -1,6 +1,7 @@
 // A real serial port's handshake lines, one system call per line operation. When its device
 // goes away (a USB adapter pulled out), the port lets go of it at once and reads low, and
-// opens the same path again by itself once the device is back.
+// opens the same path again by itself once the device is back. On a port that reports its
+// inputs late, each read first waits until they show the last line change.
 #pragma once
 
 #include <sys/types.h>
@@ -36,6 +37,8 @@ class SerialPort : public LineDevice {
 
   SerialPort(int port, std::string path);
   void Begin(const OpenResult& opened);
+  void MeasureInputLag();
+  void WaitForTheInputs();
   void SetLine(int line, bool high);
   int32_t ReadLine(int line);
   bool LineIoctl(unsigned long request, int* bits);
@@ -53,6 +56,9 @@ class SerialPort : public LineDevice {
   bool failed_ = false;
   int timed_calls_ = 0;
   std::array<int64_t, kTimedCalls> call_us_{};
+  // On a port that reports its inputs late: how long after a line change a read must wait.
+  int64_t settle_us_ = 0;
+  int64_t last_change_us_ = 0;
   // While the device is gone, on the library clock.
   int64_t last_call_us_ = 0;
   int64_t next_attempt_us_ = 0;

@@ -1,25 +1,17 @@
-// Ports that report their inputs late: the measurement at open, and reads that wait the lag
-// out, on the simulated converter and the virtual clock.
+// How late a port reports its inputs, measured on fake ports over the virtual clock.
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "AnalogInputs.h"
-#include "ConverterBoard.h"
-#include "Hardware.h"
+#include "Board.h"
 #include "InputLag.h"
 #include "LateLines.h"
-#include "Rig.h"
-#include "i2c_sio.h"
 
 namespace {
 
-using hardware::LateInputs;
 using hardware::MeasureInputLagUs;
 
 // The board's lines, each call noted, for a look at what the measurement drives.
@@ -87,71 +79,6 @@ TEST(InputLag, MeasurementFindsTheLagOnlyWhereReadsLagBehind) {
     // Bounded: at most about 100 ms of waiting for a line that never follows.
     EXPECT_LE(clock.now_us, 110'000);
   }
-}
-
-// The simulated converter behind COM1 on a port that reports 1.5 ms late.
-class LateConverter {
- public:
-  explicit LateConverter(bool wait_out_the_lag)
-      : rig_({{1, [this, wait_out_the_lag]() -> std::unique_ptr<hardware::LineDevice> {
-                 auto lines = std::make_unique<fake::LateLines>(board_, rig_.clock, 1500);
-                 if (!wait_out_the_lag) return lines;
-                 const int64_t lag = MeasureInputLagUs(*lines, rig_.clock);
-                 return std::make_unique<LateInputs>(std::move(lines), lag);
-               }}}) {
-    OPENCOM("COM1,9600,8,n,1");
-  }
-
-  sim::HeldInputs& Inputs() { return *inputs_; }
-  int64_t NowUs() const { return rig_.clock.now_us; }
-
- private:
-  std::shared_ptr<sim::HeldInputs> inputs_ = std::make_shared<sim::HeldInputs>();
-  sim::ConverterBoard board_{inputs_};
-  fake::Rig rig_;
-};
-
-TEST(InputLag, ConverterReadsComeBackRightOnlyWhenReadsWaitTheLagOut) {
-  const std::array<std::array<uint8_t, 4>, 3> samples = {
-      {{0x12, 0x34, 0x56, 0x78}, {0xA5, 0x5A, 0x00, 0xFF}, {0x01, 0x80, 0x7F, 0xFE}}};
-  for (const bool wait : {true, false}) {
-    SCOPED_TRACE(wait ? "reads wait the lag out" : "reads as they come");
-    LateConverter com1(wait);
-    int right = 0;
-    for (const auto& levels : samples) {
-      com1.Inputs().Set(levels);
-      PCF8591_Read4(0x90, 0x44, 0xFF);  // the converter sends the previous conversion first
-      const Sample4 sample = PCF8591_Read4(0x90, 0x44, 0xFF);
-      const Sample4 sent =
-          levels[0] | levels[1] << 8 | levels[2] << 16 | static_cast<Sample4>(levels[3]) << 24;
-      right += sample == sent;
-      if (wait) EXPECT_EQ(sample, sent);
-    }
-    if (!wait) EXPECT_EQ(right, 0) << "the late port must garble reads that do not wait";
-  }
-}
-
-TEST(InputLag, ReadWaitsOnlyAsLongAsTheLagSinceTheLastChangeAsks) {
-  fake::Rig rig;
-  sim::Board board;
-  auto lines = std::make_unique<fake::LateLines>(board, rig.clock, 1000);
-  LateInputs late(std::move(lines), 1000);
-  const int64_t settle = hardware::SettleTimeUs(1000);
-  EXPECT_GE(settle, 1000);
-
-  late.SetDtr(false);
-  int64_t changed = rig.clock.now_us;
-  EXPECT_EQ(late.Cts(), 0);
-  EXPECT_EQ(rig.clock.now_us, changed + settle);
-  // Long after the change a read waits no more, and a write never waits.
-  EXPECT_EQ(late.Dcd(), 1);
-  EXPECT_EQ(rig.clock.now_us, changed + settle);
-  late.SetDtr(true);
-  EXPECT_EQ(rig.clock.now_us, changed + settle);
-  changed = rig.clock.now_us;
-  rig.clock.now_us += settle / 2;
-  EXPECT_EQ(late.Cts(), 1);
-  EXPECT_EQ(rig.clock.now_us, changed + settle);
 }
 
 }  // namespace

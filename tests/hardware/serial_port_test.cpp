@@ -11,20 +11,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "AnalogInputs.h"
 #include "ConsoleCheck.h"
+#include "ConverterBoard.h"
 #include "FakeSystemCalls.h"
 #include "Hardware.h"
 #include "HardwareSeam.h"
+#include "LateLines.h"
 #include "Pty.h"
 #include "Rig.h"
 #include "SerialPort.h"
@@ -510,6 +515,68 @@ TEST_F(SerialPortTest, LineCallFailureLetsGoOnlyForAHangUp) {
     EXPECT_EQ(calls_.open.empty(), failure.let_go);
     EXPECT_EQ(calls_.count["ioctl"], failure.let_go ? 1 : 200);
   }
+}
+
+// The simulated converter behind the pty's modem lines, reporting its inputs `lag_us` late.
+struct ConverterOnPort {
+  ConverterOnPort(fake::SystemCalls& calls, fake::VirtualClock& clock, int64_t lag_us)
+      : lines(board, clock, lag_us) {
+    calls.modem = true;
+    calls.wires = &lines;
+  }
+  Sample4 ReadLevels(const std::array<uint8_t, 4>& levels) {
+    inputs->Set(levels);
+    PCF8591_Read4(0x90, 0x44, 0xFF);  // the converter sends the previous conversion first
+    return PCF8591_Read4(0x90, 0x44, 0xFF);
+  }
+  std::shared_ptr<sim::HeldInputs> inputs = std::make_shared<sim::HeldInputs>();
+  sim::ConverterBoard board{inputs};
+  fake::LateLines lines;
+};
+
+const std::array<std::array<uint8_t, 4>, 3> kLevels = {
+    {{0x12, 0x34, 0x56, 0x78}, {0xA5, 0x5A, 0x00, 0xFF}, {0x01, 0x80, 0x7F, 0xFE}}};
+
+Sample4 Packed(const std::array<uint8_t, 4>& levels) {
+  return levels[0] | levels[1] << 8 | levels[2] << 16 | static_cast<Sample4>(levels[3]) << 24;
+}
+
+TEST_F(SerialPortTest, LateInputsAreWaitedOutSoConverterReadsComeBackRight) {
+  ConverterOnPort com9(calls_, rig_->clock, 1500);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(OPENCOM(kModeText), 1);
+  ASSERT_EQ(OPENCOM(kModeText), 1);  // start-up opens the port it found twice
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_TRUE(Has(err, "COM9 (" + pty_ +
+                           "): reports its input lines about 1.5 ms late; each "
+                           "read waits 2.4 ms for them, so one converter read takes about 108 ms"))
+      << err;
+
+  for (const auto& levels : kLevels) EXPECT_EQ(com9.ReadLevels(levels), Packed(levels));
+  const int64_t start = Now();
+  PCF8591_Read4(0x90, 0x44, 0xFF);
+  EXPECT_NEAR(Now() - start, 108'000, 1'000) << "as the line says";
+
+  // The same port read without the wait: the fixture does garble what the converter sent.
+  rig_->OpenWith([&](const char*) { return std::make_unique<fake::LateLines>(com9.lines); });
+  ASSERT_EQ(OPENCOM(kModeText), 1);
+  for (const auto& levels : kLevels) EXPECT_NE(com9.ReadLevels(levels), Packed(levels));
+}
+
+TEST_F(SerialPortTest, PortThatReportsAtOnceReadsWithoutAWait) {
+  ConverterOnPort com9(calls_, rig_->clock, 0);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(OPENCOM(kModeText), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  com9.inputs->Set(kLevels[0]);
+  calls_.ioctls.clear();
+  const int64_t start = Now();
+  PCF8591_Read4(0x90, 0x44, 0xFF);
+  // 426 primitives, each one ioctl and its step pause, and nothing else.
+  EXPECT_EQ(calls_.ioctls.size(), 426u);
+  EXPECT_EQ(Now() - start, 4260);
 }
 
 }  // namespace

@@ -74,6 +74,17 @@ int Ioctl(int fd, unsigned long request, void* argument) {
   int& bits = *static_cast<int*>(argument);
   if (request == TIOCMBIS) calls->lines |= bits;
   if (request == TIOCMBIC) calls->lines &= ~bits;
+  if (calls->wires != nullptr) {
+    if (request == TIOCMGET) {
+      bits = calls->lines & (TIOCM_DTR | TIOCM_RTS);
+      if (calls->wires->Cts() > 0) bits |= TIOCM_CTS;
+      if (calls->wires->Dcd() > 0) bits |= TIOCM_CAR;
+    } else {
+      if (bits & TIOCM_DTR) calls->wires->SetDtr(request == TIOCMBIS);
+      if (bits & TIOCM_RTS) calls->wires->SetRts(request == TIOCMBIS);
+    }
+    return 0;
+  }
   bits = calls->lines;
   if (calls->lines & TIOCM_DTR) bits |= TIOCM_CTS;
   if (calls->lines & TIOCM_RTS) bits |= TIOCM_CAR;

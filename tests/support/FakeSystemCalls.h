@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "HardwareSeam.h"
 #include "Rig.h"
 
 namespace fake {
@@ -38,6 +39,8 @@ struct SystemCalls {
   std::map<std::string, dev_t> node_device;
   // What TIOCGDEV answers, in place of the real device.
   std::optional<dev_t> tty_device;
+  // With wires, the modem lines drive and read these instead of looping back.
+  hardware::LineDevice* wires = nullptr;
   // With a clock, each modem-line ioctl takes this long on it, as on a slow adapter.
   VirtualClock* clock = nullptr;
   int64_t line_call_us = 0;
