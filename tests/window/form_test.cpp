@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,8 +110,13 @@ TEST_F(FormTest, EveryTextFitsItsPlace) {
   SimulatedPorts ports({{1, SimulatedPorts::Lines(com1_board_)}});
   TForm1 form(services_.Make());
   const QFontInfo font(form.font());
-  if (form.font().family() != "MS Sans Serif") {
-    EXPECT_TRUE(font.family().startsWith("Nimbus Sans Narrow")) << font.family().toStdString();
+  // The layout's own font or a narrow sans of its widths, whichever is installed first, and
+  // really that one, not a look-alike put in its place.
+  const QStringList families = {"MS Sans Serif", "Nimbus Sans Narrow", "Liberation Sans Narrow"};
+  for (const QString& family : families) {
+    if (!QFontDatabase::hasFamily(family)) continue;
+    EXPECT_TRUE(font.family().startsWith(family)) << font.family().toStdString();
+    break;
   }
   EXPECT_EQ(font.pixelSize(), 11);
 
@@ -148,6 +155,23 @@ TEST_F(FormTest, EveryTextFitsItsPlace) {
   }
 }
 
+// Small text is drawn in whole pixels, as a bitmap font draws it: a one-pixel stem is one
+// pixel of the text's colour, not two grey ones.
+TEST_F(FormTest, TextHasNoGreyPixels) {
+  SimulatedPorts ports({{1, SimulatedPorts::Lines(com1_board_)}});
+  TForm1 form(services_.Make());
+  for (const char* name : {"Label1", "Label2", "Lbl_Start", "Lbl_End"}) {
+    const QImage shown = Control<QLabel>(form, name)->grab().toImage();
+    std::set<QRgb> colors;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) colors.insert(shown.pixel(x, y));
+    }
+    EXPECT_EQ(colors, (std::set<QRgb>{form.palette().color(QPalette::Button).rgb(),
+                                      form.palette().color(QPalette::WindowText).rgb()}))
+        << name;
+  }
+}
+
 TEST_F(FormTest, TabOrder) {
   SimulatedPorts ports({{1, SimulatedPorts::Lines(com1_board_)}});
   TForm1 form(services_.Make());
@@ -174,7 +198,9 @@ struct StartUp {
   bool message;
 };
 
-void PrintTo(const StartUp& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartUp& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FormCreateTest : public FormTest, public testing::WithParamInterface<StartUp> {};
 
@@ -278,7 +304,9 @@ struct SweepTimes {
   const char* end_text;
 };
 
-void PrintTo(const SweepTimes& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SweepTimes& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ResetTimesTest : public FormTest, public testing::WithParamInterface<SweepTimes> {};
 
