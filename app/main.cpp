@@ -1,29 +1,82 @@
 // The recorder's program entry: no options of its own; it ends when the window is closed.
 #include <QApplication>
+#include <QByteArray>
+#include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TForm1.h"
 
 namespace {
 
-bool IsSet(const char* name) {
+// While the application object is made, Qt's platform plugin reports a display it cannot
+// reach in several lines, advises reinstalling, and aborts. Those lines are held back here. If
+// Qt gives up on them, the user gets one line that names the display and says what to do, and
+// the program ends with a failure instead of an abort; if Qt starts, they go out as they came.
+struct HeldMessage {
+  QtMsgType type;
+  std::string category;
+  std::string file;
+  std::string function;
+  int line;
+  QString text;
+};
+
+QtMessageHandler qt_handler = nullptr;  // the one installed before, Qt's own
+std::vector<HeldMessage> held;
+
+std::string Env(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string NoPlatformLine() {
+  const std::string x11 = Env("DISPLAY");
+  const std::string wayland = Env("WAYLAND_DISPLAY");
+  if (x11.empty() && wayland.empty()) {
+    return "velkor: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+           "start it inside a desktop session";
+  }
+  const std::string variable = x11.empty() ? "WAYLAND_DISPLAY" : "DISPLAY";
+  return "velkor: cannot reach the display " + (x11.empty() ? wayland : x11) + " (" + variable +
+         "); start velkor inside a running desktop session, or set " + variable +
+         " to a display that is running and lets you in";
+}
+
+void HoldPlatformMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && !held.empty()) {
+    std::fprintf(stderr, "%s\n", NoPlatformLine().c_str());
+    // Qt is half made: end at once, without running its static destructors.
+    std::_Exit(EXIT_FAILURE);
+  }
+  const QByteArray category(context.category == nullptr ? "" : context.category);
+  if (!category.startsWith("qt.qpa.")) {
+    qt_handler(type, context, text);
+    return;
+  }
+  held.push_back(
+      HeldMessage{type, category.toStdString(), context.file == nullptr ? "" : context.file,
+                  context.function == nullptr ? "" : context.function, context.line, text});
+}
+
+void SendHeldMessages() {
+  qInstallMessageHandler(qt_handler);
+  for (const HeldMessage& message : std::exchange(held, {})) {
+    const QMessageLogContext context(message.file.c_str(), message.line, message.function.c_str(),
+                                     message.category.c_str());
+    qt_handler(message.type, context, message.text);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Without a display Qt would abort with a long plugin report; say plainly what is missing.
-  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
-    std::fputs(
-        "velkor: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-        "start it inside a desktop session\n",
-        stderr);
-    return EXIT_FAILURE;
-  }
+  qt_handler = qInstallMessageHandler(HoldPlatformMessages);
   QApplication app(argc, argv);
+  SendHeldMessages();
   QGuiApplication::setDesktopFileName("velkor");  // the desktop entry's icon and name
   TForm1 Form1;
   Form1.show();

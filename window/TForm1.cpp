@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QListWidget>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <utility>
 
@@ -19,31 +18,23 @@ constexpr uint8_t kAnalogOutput = 255;
 // Value v of a channel is drawn on row kZeroRow - v.
 constexpr int kZeroRow = 256;
 constexpr int kLastColumn = 500;
-constexpr int kListItemHeight = 13;
 constexpr QPoint kOuterPos(192, 107);
 constexpr QSize kOuterSize(561, 340);
 const char kNoInterface[] = "Kein Interface an COM1 und COM2";
 const char kClockFormat[] = "hh:mm:ss";
 
-class FixedHeightItemDelegate : public QStyledItemDelegate {
- public:
-  FixedHeightItemDelegate(int height, QObject* parent)
-      : QStyledItemDelegate(parent), height_(height) {}
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(height_);
-    return size;
-  }
-
- private:
-  int height_;
-};
-
 // Labels size themselves to their text and keep their top-left corner.
 void SetCaption(QLabel* label, const QString& text) {
   label->setText(text);
   label->resize(label->sizeHint());
+}
+
+// Qt makes the port buttons one stop for Tab and Shift+Tab: the one that last had the focus,
+// at first COM1, which takes it when the window opens. Once a port is checked the stop is its
+// button, the port in use.
+void MakeTabStop(QRadioButton* stop, QRadioButton* other) {
+  stop->setFocusPolicy(Qt::StrongFocus);
+  other->setFocusPolicy(Qt::ClickFocus);
 }
 
 }  // namespace
@@ -61,16 +52,18 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Lbl_Start, ui_->Lbl_End}) {
     SetCaption(label, label->text());
   }
-  ui_->ListBox1->setItemDelegate(new FixedHeightItemDelegate(kListItemHeight, ui_->ListBox1));
-  // No current item either, so that the first arrow key selects the first item rather than
-  // the second.
-  ui_->ListBox1->setCurrentIndex(QModelIndex());
+  // Outside a dialog a push button takes Return and Enter only as an auto-default button.
+  ui_->Cmd_Reset->setAutoDefault(true);
 
   connect(ui_->RaB_Com1, &QRadioButton::toggled, this, [this](bool checked) {
-    if (checked) RaB_Com1Click();
+    if (!checked) return;
+    MakeTabStop(ui_->RaB_Com1, ui_->RaB_Com2);
+    RaB_Com1Click();
   });
   connect(ui_->RaB_Com2, &QRadioButton::toggled, this, [this](bool checked) {
-    if (checked) RaB_Com2Click();
+    if (!checked) return;
+    MakeTabStop(ui_->RaB_Com2, ui_->RaB_Com1);
+    RaB_Com2Click();
   });
   connect(ui_->Cmd_Reset, &QPushButton::clicked, this, &TForm1::Cmd_ResetClick);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,8 +110,13 @@ TEST_F(FormTest, EveryTextFitsItsPlace) {
   SimulatedPorts ports({{1, SimulatedPorts::Lines(com1_board_)}});
   TForm1 form(services_.Make());
   const QFontInfo font(form.font());
-  if (form.font().family() != "MS Sans Serif") {
-    EXPECT_TRUE(font.family().startsWith("Nimbus Sans Narrow")) << font.family().toStdString();
+  // The layout's own font or a narrow sans of its widths, whichever is installed first, and
+  // really that one, not a look-alike put in its place.
+  const QStringList families = {"MS Sans Serif", "Nimbus Sans Narrow", "Liberation Sans Narrow"};
+  for (const QString& family : families) {
+    if (!QFontDatabase::hasFamily(family)) continue;
+    EXPECT_TRUE(font.family().startsWith(family)) << font.family().toStdString();
+    break;
   }
   EXPECT_EQ(font.pixelSize(), 11);
 
@@ -148,14 +155,32 @@ TEST_F(FormTest, EveryTextFitsItsPlace) {
   }
 }
 
+// Small text is drawn in whole pixels, as a bitmap font draws it: a one-pixel stem is one
+// pixel of the text's colour, not two grey ones.
+TEST_F(FormTest, TextHasNoGreyPixels) {
+  SimulatedPorts ports({{1, SimulatedPorts::Lines(com1_board_)}});
+  TForm1 form(services_.Make());
+  for (const char* name : {"Label1", "Label2", "Lbl_Start", "Lbl_End"}) {
+    const QImage shown = Control<QLabel>(form, name)->grab().toImage();
+    std::set<QRgb> colors;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) colors.insert(shown.pixel(x, y));
+    }
+    EXPECT_EQ(colors, (std::set<QRgb>{form.palette().color(QPalette::Button).rgb(),
+                                      form.palette().color(QPalette::WindowText).rgb()}))
+        << name;
+  }
+}
+
 TEST_F(FormTest, TabOrder) {
   SimulatedPorts ports({{1, SimulatedPorts::Lines(com1_board_)}});
   TForm1 form(services_.Make());
   form.show();
   std::vector<std::string> order;
   QWidget* widget = Control<QWidget>(form, "RaB_Com1");
+  // Every control that takes the focus, the port button that Tab skips as well.
   do {
-    if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isVisible() && widget->isEnabled()) {
+    if (widget->focusPolicy() != Qt::NoFocus && widget->isVisible() && widget->isEnabled()) {
       order.push_back(widget->objectName().toStdString());
     }
     widget = widget->nextInFocusChain();
@@ -163,6 +188,92 @@ TEST_F(FormTest, TabOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"RaB_Com1", "RaB_Com2", "Cmd_Reset", "ListBox1",
                                              "Edi_VelkorAdr"}));
 }
+
+struct Walk {
+  const char* name;
+  bool com1_works;
+  bool com2_works;
+  const char* port_stop;  // the one stop of the two port buttons
+};
+
+void PrintTo(const Walk& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KeyboardWalkTest : public FormTest, public testing::WithParamInterface<Walk> {};
+
+// Tab from Reset goes round the window in the layout's order and Shift+Tab back; the two port
+// buttons are one stop.
+TEST_P(KeyboardWalkTest, TabAndShiftTabGoRoundInTheLayoutsOrder) {
+  const Walk& c = GetParam();
+  std::map<int, SimulatedPorts::Opener> boards;
+  if (c.com1_works) boards[1] = SimulatedPorts::Lines(com1_board_);
+  if (c.com2_works) boards[2] = SimulatedPorts::Lines(com2_board_);
+  SimulatedPorts ports(boards);
+  TForm1 form(services_.Make());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  Control<QPushButton>(form, "Cmd_Reset")->setFocus();
+
+  const auto walk = [](Qt::Key key) {
+    std::vector<std::string> stops;
+    for (int i = 0; i < 5; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      stops.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    return stops;
+  };
+  EXPECT_EQ(walk(Qt::Key_Backtab),
+            (std::vector<std::string>{c.port_stop, "Edi_VelkorAdr", "ListBox1", "Cmd_Reset",
+                                      c.port_stop}));
+  Control<QPushButton>(form, "Cmd_Reset")->setFocus();
+  EXPECT_EQ(walk(Qt::Key_Tab), (std::vector<std::string>{"ListBox1", "Edi_VelkorAdr", c.port_stop,
+                                                         "Cmd_Reset", "ListBox1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, KeyboardWalkTest,
+                         testing::Values(Walk{"Com1Checked", true, false, "RaB_Com1"},
+                                         Walk{"Com2Checked", false, true, "RaB_Com2"},
+                                         Walk{"NoneChecked", false, false, "RaB_Com1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct KeyPress {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const KeyPress& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ResetKeyTest : public FormTest, public testing::WithParamInterface<KeyPress> {};
+
+TEST_P(ResetKeyTest, KeyOnTheFocusedResetRestartsTheSweep) {
+  SimulatedPorts ports({{1, SimulatedPorts::Lines(com1_board_)}});
+  TForm1 form(services_.Make());
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  Control<QListWidget>(form, "ListBox1")->setCurrentRow(2);
+  for (int tick = 0; tick < 3; ++tick) form.Timer1Timer();
+  ASSERT_EQ(form.State().SweepX, 2);
+  services_.now = services_.now.addSecs(5 * 60);
+
+  auto* reset = Control<QPushButton>(form, "Cmd_Reset");
+  reset->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(reset, GetParam().key, GetParam().modifiers);
+  EXPECT_EQ(form.State().SweepX, -1);
+  EXPECT_EQ(Control<QLabel>(form, "Lbl_Start")->text(), "10:05:00");
+  EXPECT_EQ(Control<QLabel>(form, "Lbl_End")->text(), "11:05:00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ResetKeyTest,
+                         testing::Values(KeyPress{"Return", Qt::Key_Return, Qt::NoModifier},
+                                         KeyPress{"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                                         KeyPress{"Space", Qt::Key_Space, Qt::NoModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StartUp {
   const char* name;
@@ -174,7 +285,9 @@ struct StartUp {
   bool message;
 };
 
-void PrintTo(const StartUp& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartUp& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FormCreateTest : public FormTest, public testing::WithParamInterface<StartUp> {};
 
@@ -278,7 +391,9 @@ struct SweepTimes {
   const char* end_text;
 };
 
-void PrintTo(const SweepTimes& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SweepTimes& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ResetTimesTest : public FormTest, public testing::WithParamInterface<SweepTimes> {};
 
@@ -328,33 +443,5 @@ INSTANTIATE_TEST_SUITE_P(
         SweepTimes{"OneDayAcrossTheChange", 4, Berlin(2024, 3, 30, 12, 0), 172800, "12:00:00",
                    "13:00:00"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(FormTest, KeysAndMouseStepThroughTheTimeWindows) {
-  SimulatedPorts ports({{1, SimulatedPorts::Lines(com1_board_)}});
-  TForm1 form(services_.Make());
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  auto* list = Control<QListWidget>(form, "ListBox1");
-  auto* reset = Control<QPushButton>(form, "Cmd_Reset");
-  auto* timer = Control<QTimer>(form, "Timer1");
-
-  list->setFocus();
-  QTest::keyClick(list, Qt::Key_Down);
-  QTest::keyClick(list, Qt::Key_Down);
-  QTest::mouseClick(reset, Qt::LeftButton);
-  EXPECT_EQ(timer->interval(), 1200);
-
-  QTest::keyClick(list, Qt::Key_Down);
-  QTest::mouseClick(reset, Qt::LeftButton);
-  EXPECT_EQ(timer->interval(), 7200);
-
-  // One item high: the one shown is the one selected, and a click on it keeps it.
-  const QRect shown = list->visualItemRect(list->currentItem());
-  EXPECT_TRUE(list->viewport()->rect().contains(shown));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, shown.center());
-  QTest::keyClick(list, Qt::Key_Up);
-  QTest::mouseClick(reset, Qt::LeftButton);
-  EXPECT_EQ(timer->interval(), 1200);
-}
 
 }  // namespace

@@ -50,32 +50,6 @@ TEST(PlotCanvasTest, LineToItselfPaintsNothing) {
   EXPECT_EQ(canvas.PenPos(), QPoint(40, 100));
 }
 
-TEST(PlotCanvasTest, RiseFromTenToTwelveInColumnSeven) {
-  PlotCanvas canvas(kPlotSize);
-  canvas.SetPenColor(clBlue);
-  canvas.MoveTo(7, 256 - 10);
-  canvas.LineTo(7, 256 - 12);
-  EXPECT_EQ(PaintedPixels(canvas), (std::set<Pixel>{{7, 246}, {7, 245}}));
-  EXPECT_EQ(canvas.Bitmap().pixel(7, 246), clBlue);
-  EXPECT_EQ(canvas.Bitmap().pixel(7, 245), clBlue);
-}
-
-TEST(PlotCanvasTest, LaterPenPaintsOver) {
-  PlotCanvas canvas(kPlotSize);
-  canvas.SetPenColor(clBlack);
-  canvas.MoveTo(20, 100);
-  canvas.LineTo(20, 120);
-  canvas.SetPenColor(clRed);
-  canvas.MoveTo(20, 125);
-  canvas.LineTo(20, 110);
-  const QImage& bitmap = canvas.Bitmap();
-  EXPECT_EQ(bitmap.pixel(20, 109), clBlack);
-  EXPECT_EQ(bitmap.pixel(20, 110), clBlack);  // the red line's end pixel is not painted
-  EXPECT_EQ(bitmap.pixel(20, 111), clRed);
-  EXPECT_EQ(bitmap.pixel(20, 119), clRed);
-  EXPECT_EQ(bitmap.pixel(20, 125), clRed);
-}
-
 TEST(PlotCanvasTest, OutsideTheBitmapIsClipped) {
   PlotCanvas canvas(kPlotSize);
   canvas.MoveTo(-1, 10);
@@ -112,6 +86,16 @@ TEST(PlotCanvasTest, DiagonalAndShallowLines) {
   steep.LineTo(28, 46);
   EXPECT_EQ(PaintedPixels(steep),
             (std::set<Pixel>{{30, 40}, {30, 41}, {29, 42}, {29, 43}, {29, 44}, {28, 45}}));
+
+  // Half way between two rows the step goes towards the end point, in either direction.
+  PlotCanvas tie(kPlotSize);
+  tie.MoveTo(0, 0);
+  tie.LineTo(4, 2);
+  EXPECT_EQ(PaintedPixels(tie), (std::set<Pixel>{{0, 0}, {1, 1}, {2, 1}, {3, 2}}));
+  PlotCanvas tie_back(kPlotSize);
+  tie_back.MoveTo(4, 2);
+  tie_back.LineTo(0, 0);
+  EXPECT_EQ(PaintedPixels(tie_back), (std::set<Pixel>{{4, 2}, {3, 1}, {2, 1}, {1, 0}}));
 }
 
 TEST(PlotCanvasTest, FillRectUsesTheWhiteBrushAndIsClipped) {

@@ -159,12 +159,17 @@ TEST_F(SweepTest, ChannelsCrossingShowTheLaterChannel) {
   Tick({100, 0, 0, 100});   // column 0: nothing changes
   Tick({200, 0, 0, 0});     // column 1: black rows 156 up to 57, red rows 156 down to 255
   Tick({100, 50, 60, 70});  // column 2: black back down from row 56; the others rise from 0
+  // Column 3: red rises into the black stroke; its end pixel, row 136, is not painted and
+  // stays black.
+  Tick({150, 50, 60, 120});
   EXPECT_EQ(Painted(Bitmap()), Painted({{1, 57, 156, clBlack},
                                         {1, 156, 255, clRed},
                                         {2, 56, 155, clBlack},
                                         {2, 207, 256, clBlue},
                                         {2, 197, 256, clFuchsia},
-                                        {2, 187, 256, clRed}}));
+                                        {2, 187, 256, clRed},
+                                        {3, 107, 156, clBlack},
+                                        {3, 137, 186, clRed}}));
 }
 
 TEST_F(SweepTest, TheImageShowsTheNewBitmapAfterEveryTick) {

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Starts an X server, stops it, and starts the real program on the display it left behind, as a
+# stale DISPLAY or a closed SSH forwarding leaves one: one line on standard error naming the
+# display, exit status 1, no abort. Stops only what it started.
+set -euo pipefail
+velkor=$1
+
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb not installed" >&2; exit 77; }
+
+tmp=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  set +e
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# -displayfd makes the server pick a free display and write its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.1
+done
+[ -s "$tmp/display" ] || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
+display=":$(head -n1 "$tmp/display")"
+kill "$xvfb_pid"
+wait "$xvfb_pid" || true
+xvfb_pid=
+
+rc=0
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" \
+  HARDWARE_COM1=sim HARDWARE_COM2=/nonexistent "$velkor" >"$tmp/out" 2>"$tmp/err" || rc=$?
+echo "exit status $rc; standard error:"
+cat "$tmp/err"
+[ "$rc" -eq 1 ] || { echo "expected exit status 1" >&2; exit 1; }
+[ ! -s "$tmp/out" ] || { echo "unexpected standard output" >&2; exit 1; }
+[ "$(wc -l <"$tmp/err")" -eq 1 ] || { echo "expected exactly one line" >&2; exit 1; }
+grep -q "^velkor: cannot reach the display $display (DISPLAY); " "$tmp/err" ||
+  { echo "the line does not name $display" >&2; exit 1; }
