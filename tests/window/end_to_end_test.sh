@@ -3,6 +3,7 @@
 # until a screenshot shows coloured trace pixels in the plot. Stops only what it started.
 set -euo pipefail
 velkor=$1
+source "$(dirname "$0")/xvfb.sh"
 
 for tool in Xvfb import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
@@ -21,15 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -displayfd makes the server pick a free display and write its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
-display=":$(head -n1 "$tmp/display")"
+start_xvfb 1024x768x24
 
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" \
   HARDWARE_COM1=sim HARDWARE_COM2=/nonexistent "$velkor" >"$tmp/velkor.log" 2>&1 &

@@ -4,6 +4,7 @@
 # display, exit status 1, no abort. Stops only what it started.
 set -euo pipefail
 velkor=$1
+source "$(dirname "$0")/xvfb.sh"
 
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb not installed" >&2; exit 77; }
 
@@ -19,15 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -displayfd makes the server pick a free display and write its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
-display=":$(head -n1 "$tmp/display")"
+start_xvfb 640x480x24
 kill "$xvfb_pid"
 wait "$xvfb_pid" || true
 xvfb_pid=
