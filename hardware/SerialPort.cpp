@@ -37,24 +37,26 @@ std::string AboutMs(double ms) {
   return text;
 }
 
+// What a converter read costs on this port, next to what it costs on a native one.
+std::string ReadCostText(double read_ms) {
+  return "one converter read takes about " + AboutMs(read_ms) + " ms (a native port: about " +
+         AboutMs(kCallsPerRead * kStepPauseUs / 1000.0) + " ms)";
+}
+
 std::string SlowCallsText(int64_t call_us) {
-  const double read_ms = kCallsPerRead * static_cast<double>(call_us + kStepPauseUs) / 1000;
-  const double native_ms = kCallsPerRead * static_cast<double>(kStepPauseUs) / 1000;
-  return "about " + AboutMs(call_us / 1000.0) +
-         " ms per line call, so one converter read takes about " + AboutMs(read_ms) +
-         " ms (a native port: about " + AboutMs(native_ms) + " ms)";
+  return "about " + AboutMs(call_us / 1000.0) + " ms per line call, so " +
+         ReadCostText(kCallsPerRead * static_cast<double>(call_us + kStepPauseUs) / 1000);
 }
 
 // Reads a converter read makes: the acknowledge of four written bytes, and five read bytes.
 constexpr int kReadsPerRead = 4 + 5 * 8;
 
 std::string LateInputsText(int64_t lag_us, int64_t settle_us) {
-  const double read_ms =
-      (kCallsPerRead * kStepPauseUs + kReadsPerRead * static_cast<double>(settle_us)) / 1000;
   return "reports its input lines about " + AboutMs(lag_us / 1000.0) +
-         " ms late; each read waits " + AboutMs(settle_us / 1000.0) +
-         " ms for them, so one converter read takes about " + AboutMs(read_ms) +
-         " ms (a native port: about " + AboutMs(kCallsPerRead * kStepPauseUs / 1000.0) + " ms)";
+         " ms late; each read waits " + AboutMs(settle_us / 1000.0) + " ms for them, so " +
+         ReadCostText(
+             (kCallsPerRead * kStepPauseUs + kReadsPerRead * static_cast<double>(settle_us)) /
+             1000);
 }
 
 std::string LostText(int error, int port, bool usb, const std::string& path) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "AnalogInputs.h"
+#include "Board.h"
 #include "ConsoleCheck.h"
 #include "ConverterBoard.h"
 #include "FakeSystemCalls.h"
@@ -373,8 +374,9 @@ TEST_F(SerialPortTest, SlowLineCallsAreSaidOncePerDeviceAcrossOpenings) {
     rig_.emplace();  // a new run
     calls_ = {};
     calls_.modem = true;
-    calls_.clock = &rig_->clock;
-    calls_.line_call_us = speed.call_us;
+    sim::Board board;  // nothing on the bus: the lines loop back
+    fake::LateLines slow(board, rig_->clock, 0, speed.call_us);
+    calls_.wires = &slow;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(I2C_Init(9));
     EXPECT_TRUE(I2C_Init(9));  // start-up checks the port it found twice

@@ -70,7 +70,6 @@ int Ioctl(int fd, unsigned long request, void* argument) {
     return 0;
   }
   if (!calls->modem || !modem_line) return Real().ioctl(fd, request, argument);
-  if (calls->clock != nullptr) calls->clock->now_us += calls->line_call_us;
   int& bits = *static_cast<int*>(argument);
   if (request == TIOCMBIS) calls->lines |= bits;
   if (request == TIOCMBIC) calls->lines &= ~bits;

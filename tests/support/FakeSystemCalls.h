@@ -8,7 +8,6 @@
 #include <termios.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "HardwareSeam.h"
-#include "Rig.h"
 
 namespace fake {
 
@@ -39,11 +37,9 @@ struct SystemCalls {
   std::map<std::string, dev_t> node_device;
   // What TIOCGDEV answers, in place of the real device.
   std::optional<dev_t> tty_device;
-  // With wires, the modem lines drive and read these instead of looping back.
+  // With wires, the modem lines drive and read these instead of looping back: a board
+  // behind fake::LateLines makes a port that is slow or reports late.
   hardware::LineDevice* wires = nullptr;
-  // With a clock, each modem-line ioctl takes this long on it, as on a slow adapter.
-  VirtualClock* clock = nullptr;
-  int64_t line_call_us = 0;
 
   // An adapter pulled out: every call on a descriptor open now fails with EIO from here on,
   // and its node is gone until PlugIn; a later open gets a working descriptor.
