@@ -76,6 +76,14 @@ void ClickScrollArrow(QListWidget& list, QStyle::SubControl arrow) {
   QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
 }
 
+// A table test of the window with a working interface on COM1.
+template <typename Case>
+class OnSimulatedCom1 : public testing::TestWithParam<Case> {
+ protected:
+  sim::Board board_;
+  SimulatedPorts ports_{{{1, SimulatedPorts::Lines(board_)}}};
+};
+
 enum class Step { WheelDown, WheelUp, ArrowDown, ArrowUp, Click, CtrlClick, Key };
 
 struct ListCase {
@@ -92,11 +100,7 @@ void PrintTo(const ListCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class TimeWindowListTest : public testing::TestWithParam<ListCase> {
- protected:
-  sim::Board board_;
-  SimulatedPorts ports_{{{1, SimulatedPorts::Lines(board_)}}};
-};
+using TimeWindowListTest = OnSimulatedCom1<ListCase>;
 
 TEST_P(TimeWindowListTest, ShownSelectedAndRunAgree) {
   const ListCase& c = GetParam();
@@ -185,11 +189,7 @@ void PrintTo(const FocusCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class TimeWindowListFocusTest : public testing::TestWithParam<FocusCase> {
- protected:
-  sim::Board board_;
-  SimulatedPorts ports_{{{1, SimulatedPorts::Lines(board_)}}};
-};
+using TimeWindowListFocusTest = OnSimulatedCom1<FocusCase>;
 
 // Tabbed to, the list shows the focus; tabbed away, it looks as before.
 TEST_P(TimeWindowListFocusTest, TheFocusShows) {
