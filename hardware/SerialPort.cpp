@@ -1,6 +1,7 @@
 #include "SerialPort.h"
 
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "BusClear.h"
 #include "DeviceNotes.h"
 #include "InputLag.h"
 #include "PortReport.h"
@@ -59,6 +61,11 @@ std::string LateInputsText(int64_t lag_us, int64_t settle_us) {
              1000);
 }
 
+// What the notes said once per device know this one by.
+std::string NotesKey(dev_t device) {
+  return std::to_string(major(device)) + ":" + std::to_string(minor(device));
+}
+
 std::string LostText(int error, int port, bool usb, const std::string& path) {
   std::string text = "lost (" + std::string(std::strerror(error)) +
                      "); its lines read low until the device is back, then it is opened again "
@@ -90,13 +97,17 @@ SerialPort::~SerialPort() {
 }
 
 // Every successful open, the first and each one after the device came back, starts here.
+// The lag comes first: until it is known, a read may show the bus as it was, and the clear
+// must not take a stale high for a free SDA.
 void SerialPort::Begin(const OpenResult& opened) {
   fd_ = opened.fd;
   device_ = opened.device;
+  notes_key_ = NotesKey(device_);
   usb_ = IsUsbAdapter(device_);
   failed_ = false;
   timed_calls_ = 0;
   MeasureInputLag();
+  ClearTheBus();
 }
 
 // The measurement's own calls are line calls like any other, timed as the first ones are.
@@ -106,8 +117,15 @@ void SerialPort::MeasureInputLag() {
   if (lag_us <= kNegligibleLagUs) return;
   settle_us_ = SettleTimeUs(lag_us);
   last_change_us_ = CurrentClock().NowUs();
-  if (FirstNote(device_, DeviceNote::kLateInputs)) {
+  if (FirstNote(notes_key_, DeviceNote::kLateInputs)) {
     Report(port_, path_, LateInputsText(lag_us, settle_us_));
+  }
+}
+
+void SerialPort::ClearTheBus() {
+  if (ClearBus(*this, CurrentClock()) == BusClearResult::kSdaHeldLow &&
+      FirstNote(notes_key_, DeviceNote::kSdaHeldLow)) {
+    Report(port_, path_, SdaHeldLowText());
   }
 }
 
@@ -170,7 +188,7 @@ int SerialPort::TimedIoctl(unsigned long request, int* bits) {
 void SerialPort::NoteCallTime() {
   std::ranges::nth_element(call_us_, call_us_.begin() + kTimedCalls / 2);
   const int64_t call_us = call_us_[kTimedCalls / 2];
-  if (call_us > kSlowCallUs && FirstNote(device_, DeviceNote::kSlowLineCalls)) {
+  if (call_us > kSlowCallUs && FirstNote(notes_key_, DeviceNote::kSlowLineCalls)) {
     Report(port_, path_, SlowCallsText(call_us));
   }
 }

@@ -1,7 +1,8 @@
 // A real serial port's handshake lines, one system call per line operation. When its device
 // goes away (a USB adapter pulled out), the port lets go of it at once and reads low, and
 // opens the same path again by itself once the device is back. On a port that reports its
-// inputs late, each read first waits until they show the last line change.
+// inputs late, each read first waits until they show the last line change. Every open, the
+// first and each reopen, clears the bus before it is used.
 #pragma once
 
 #include <sys/types.h>
@@ -38,6 +39,7 @@ class SerialPort : public LineDevice {
   SerialPort(int port, std::string path);
   void Begin(const OpenResult& opened);
   void MeasureInputLag();
+  void ClearTheBus();
   void WaitForTheInputs();
   void SetLine(int line, bool high);
   int32_t ReadLine(int line);
@@ -52,6 +54,7 @@ class SerialPort : public LineDevice {
   const std::string path_;
   int fd_ = -1;
   dev_t device_ = 0;
+  std::string notes_key_;
   bool usb_ = false;
   bool failed_ = false;
   int timed_calls_ = 0;

@@ -1,7 +1,7 @@
 // The real port's system calls, counted and failed on demand. With `modem` set, the modem-line
-// ioctls answer like a serial port whose interface loops DTR to CTS and RTS to DCD, and the
-// line settings start with HUPCL set, as a serial port's do; every other call goes to the real
-// system (on a pty).
+// ioctls answer like a serial port whose interface loops DTR to CTS and RTS to DCD, the line
+// settings start with HUPCL set, and every open raises DTR and RTS, as a serial port's do;
+// every other call goes to the real system (on a pty).
 #pragma once
 
 #include <sys/types.h>
