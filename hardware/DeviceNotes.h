@@ -8,13 +8,12 @@
 namespace hardware {
 
 enum class DeviceNote {
-  kSlowLineCalls,
-  kLateInputs,
+  kReadCost,
   kSdaHeldLow,
 };
 
 // True the first time it is asked for `device` and `note` in this run, false after. `device`
-// is any text that names one device for the run.
+// names one device for the run: a real port's DeviceIdentity, a simulated port's name.
 bool FirstNote(const std::string& device, DeviceNote note);
 
 // Forgets every note, as at the start of a run.

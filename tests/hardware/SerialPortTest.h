@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "ConsoleCheck.h"
+#include "DeviceIdentity.h"
 #include "FakeSystemCalls.h"
 #include "Pty.h"
 #include "Rig.h"
@@ -44,8 +46,8 @@ inline dev_t DeviceOf(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_rdev : 0;
 }
 
-// A pty slave mapped to COM9, a console list naming only ttyS0, an empty device tree, and
-// the counting system calls.
+// A pty slave mapped to COM9, a console list naming only ttyS0, an empty device tree, an
+// empty by-id directory, and the counting system calls.
 class SerialPortTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -57,6 +59,8 @@ class SerialPortTest : public testing::Test {
     WriteFile(dir_ / "console", "ttyS0\n");
     hardware::SetConsoleListPath(dir_ / "console");
     hardware::SetSysfsRoot(dir_);
+    fs::create_directory(dir_ / "by-id");
+    hardware::SetByIdDirectory(dir_ / "by-id");
     setenv("HARDWARE_COM9", pty_.c_str(), 1);
     fake::InstallSystemCalls(calls_);
     rig_.emplace();
@@ -67,6 +71,7 @@ class SerialPortTest : public testing::Test {
     fake::RestoreSystemCalls();
     unsetenv("HARDWARE_COM9");
     hardware::SetSysfsRoot("");
+    hardware::SetByIdDirectory("");
     hardware::SetConsoleListPath("");
     fs::remove_all(dir_);
   }
@@ -88,6 +93,14 @@ class SerialPortTest : public testing::Test {
     ioctl(fd, TIOCGEXCL, &exclusive);
     close(fd);
     return exclusive != 0;
+  }
+
+  // A real serial port's default, which a pty lacks; the pty pair shares its settings.
+  void SetHangUpOnClose() {
+    termios settings{};
+    tcgetattr(terminal_.Master(), &settings);
+    settings.c_cflag |= HUPCL;
+    tcsetattr(terminal_.Master(), TCSANOW, &settings);
   }
 
   int64_t& Now() { return rig_->clock.now_us; }

@@ -31,7 +31,7 @@ bool Fails(const char* name) {
 
 bool Pulled(int fd) {
   if (calls->pulled.count(fd) == 0) return false;
-  errno = EIO;
+  errno = calls->pulled_error;
   return true;
 }
 

@@ -41,15 +41,17 @@ struct SystemCalls {
   // behind fake::LateLines makes a port that is slow or reports late.
   hardware::LineDevice* wires = nullptr;
 
-  // An adapter pulled out: every call on a descriptor open now fails with EIO from here on,
-  // and its node is gone until PlugIn; a later open gets a working descriptor.
-  void PullOut() {
+  // An adapter pulled out: every call on a descriptor open now fails with `error` from here
+  // on, and its node is gone until PlugIn; a later open gets a working descriptor.
+  void PullOut(int error = EIO) {
     pulled = open;
+    pulled_error = error;
     fail_with["stat"] = ENOENT;
   }
   void PlugIn() { fail_with.erase("stat"); }
   std::set<int> open;
   std::set<int> pulled;
+  int pulled_error = EIO;
 };
 
 // Puts the fake calls in place of the real ones until Restore.
