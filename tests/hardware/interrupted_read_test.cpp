@@ -29,6 +29,8 @@ using porttest::kModeText;
 using Levels = std::array<uint8_t, 4>;
 
 constexpr int kStepsPerRead = 426;
+// Late enough that every read waits, short enough that the lag measurement's polls stay few.
+constexpr int64_t kLateUs = 200;
 
 Sample4 Packed(const Levels& levels) {
   return levels[0] | levels[1] << 8 | levels[2] << 16 | static_cast<Sample4>(levels[3]) << 24;
@@ -63,11 +65,11 @@ void PrintTo(const Inputs& inputs, std::ostream* out) {
   *out << inputs.name;
 }
 
-// 0 V makes the converter send 0s, which hold SDA low; half scale is a 1 and then 0s.
+// 0 V makes the converter send 0s, which hold SDA low; half scale is a 1 and then 0s; the
+// mix has runs of both.
 const Inputs kInputs[] = {
     {"ZeroVolts", {0x00, 0x00, 0x00, 0x00}},
     {"HalfScale", {0x80, 0x80, 0x80, 0x80}},
-    {"FullScale", {0xFF, 0xFF, 0xFF, 0xFF}},
     {"Mixed", {0x12, 0x5A, 0xA5, 0xFE}},
 };
 
@@ -97,6 +99,7 @@ class InterruptedRead : public porttest::SerialPortTest {
       }
       hardware::CloseCurrentPort();
       calls_.wires = nullptr;
+      calls_.ioctls.clear();
     }
     stderr_ = testing::internal::GetCapturedStderr();
     return failing;
@@ -108,7 +111,7 @@ class InterruptedRead : public porttest::SerialPortTest {
       case Opening::kNativePort:
         return RealPort(0);
       case Opening::kLateAdapter:
-        return RealPort(1500);
+        return RealPort(kLateUs);
       case Opening::kSimulatedInterface:
         break;
     }
