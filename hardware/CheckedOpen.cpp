@@ -78,32 +78,50 @@ std::optional<dev_t> DeviceBehind(int fd, dev_t node) {
   return makedev((encoded >> 8) & 0xfff, (encoded & 0xff) | ((encoded >> 12) & 0xfff00));
 }
 
-// Closes the descriptor unless it is handed on.
+// A port refused after it was opened keeps no HUPCL, where its settings can be written: else
+// closing it would pull both bus wires low, on every retry.
+void ClearHangUp(int fd) {
+  termios settings{};
+  if (Posix().tcgetattr(fd, &settings) != 0 || (settings.c_cflag & HUPCL) == 0) return;
+  settings.c_cflag &= ~HUPCL;
+  Posix().tcsetattr(fd, TCSANOW, &settings);
+}
+
+// Closes the descriptor unless it is handed on, and ends exclusive use first.
 class OpenFile {
  public:
   explicit OpenFile(int fd) : fd_(fd) {}
   ~OpenFile() {
-    if (fd_ >= 0) Posix().close(fd_);
+    if (fd_ < 0) return;
+    if (exclusive_) Posix().ioctl(fd_, TIOCNXCL, nullptr);
+    Posix().close(fd_);
   }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
   int get() const { return fd_; }
+  void MadeExclusive() { exclusive_ = true; }
   int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
+  bool exclusive_ = false;
 };
 
 }  // namespace
 
+bool IsUsbTransferError(int error) {
+  return error == EPROTO || error == ETIMEDOUT || error == EPIPE || error == ESHUTDOWN;
+}
+
 bool IsHangUp(int error) {
-  return error == EIO || error == ENXIO || error == ENODEV;
+  return error == EIO || error == ENXIO || error == ENODEV || IsUsbTransferError(error);
 }
 
 OpenResult OpenChecked(int port, const std::string& path) {
   const auto refuse = [](std::string why, int error = 0) {
     OpenResult result;
     result.why = std::move(why);
+    result.error = error;
     result.gone = error == ENOENT || IsHangUp(error);
     return result;
   };
@@ -129,12 +147,21 @@ OpenResult OpenChecked(int port, const std::string& path) {
     return refuse(never + std::string("; ") + UseAnother(port));
   }
 
+  // Right after that check, so that no other program slips in while the port is set up.
+  if (Posix().ioctl(file.get(), TIOCEXCL, nullptr) != 0) {
+    const int error = errno;
+    return refuse("cannot be made exclusive (TIOCEXCL: " + std::string(std::strerror(error)) +
+                      "); " + UseAnother(port),
+                  error);
+  }
+  file.MadeExclusive();
   if (Posix().flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    return errno == EWOULDBLOCK ? refuse(kBusy) : failed(errno, node.st_rdev);
+    return errno == EWOULDBLOCK ? refuse(kBusy, EBUSY) : failed(errno, node.st_rdev);
   }
   int lines = 0;
   if (Posix().ioctl(file.get(), TIOCMGET, &lines) != 0) {
     if (errno == ENOTTY || errno == EINVAL) {
+      ClearHangUp(file.get());
       return refuse("not a serial port with modem lines; " + UseAnother(port));
     }
     return failed(errno, node.st_rdev);
@@ -145,17 +172,9 @@ OpenResult OpenChecked(int port, const std::string& path) {
     return refuse(NotRaw(error, port), error);
   }
   MakeRaw9600(settings);
-
-  // From here on the port is changed; a failure undoes what was done.
-  if (Posix().ioctl(file.get(), TIOCEXCL, nullptr) != 0) {
-    const int error = errno;
-    return refuse("cannot be made exclusive (TIOCEXCL: " + std::string(std::strerror(error)) +
-                      "); " + UseAnother(port),
-                  error);
-  }
   if (Posix().tcsetattr(file.get(), TCSANOW, &settings) != 0) {
     const int error = errno;
-    Posix().ioctl(file.get(), TIOCNXCL, nullptr);
+    ClearHangUp(file.get());
     return refuse(NotRaw(error, port), error);
   }
   OpenResult opened;

@@ -1,20 +1,21 @@
 #include "DeviceNotes.h"
 
 #include <set>
+#include <string>
 #include <utility>
 
 namespace hardware {
 
 namespace {
 
-std::set<std::pair<dev_t, DeviceNote>>& Noted() {
-  static std::set<std::pair<dev_t, DeviceNote>> noted;
+std::set<std::pair<std::string, DeviceNote>>& Noted() {
+  static std::set<std::pair<std::string, DeviceNote>> noted;
   return noted;
 }
 
 }  // namespace
 
-bool FirstNote(dev_t device, DeviceNote note) {
+bool FirstNote(const std::string& device, DeviceNote note) {
   return Noted().insert({device, note}).second;
 }
 

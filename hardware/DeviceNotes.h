@@ -3,17 +3,18 @@
 // twice.
 #pragma once
 
-#include <sys/types.h>
+#include <string>
 
 namespace hardware {
 
 enum class DeviceNote {
-  kSlowLineCalls,
-  kLateInputs,
+  kReadCost,
+  kSdaHeldLow,
 };
 
-// True the first time it is asked for `device` and `note` in this run, false after.
-bool FirstNote(dev_t device, DeviceNote note);
+// True the first time it is asked for `device` and `note` in this run, false after. `device`
+// names one device for the run: a real port's DeviceIdentity, a simulated port's name.
+bool FirstNote(const std::string& device, DeviceNote note);
 
 // Forgets every note, as at the start of a run.
 void ForgetDeviceNotes();

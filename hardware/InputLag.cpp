@@ -31,11 +31,11 @@ int64_t MeasureInputLagUs(LineDevice& lines, Clock& clock) {
   if (!FollowLagUs(lines, clock, true)) return 0;
   int64_t lag = 0;
   for (int round = 0; round < kRounds; ++round) {
-    for (const bool high : {false, true}) {
-      const std::optional<int64_t> follow = FollowLagUs(lines, clock, high);
-      if (!follow) return 0;
-      lag = std::max(lag, *follow);
-    }
+    // SCL goes up again even when DCD did not follow it down, so that it is left high.
+    const std::optional<int64_t> fall = FollowLagUs(lines, clock, false);
+    const std::optional<int64_t> rise = FollowLagUs(lines, clock, true);
+    if (!fall || !rise) return 0;
+    lag = std::max({lag, *fall, *rise});
   }
   return lag;
 }

@@ -17,7 +17,7 @@ constexpr int64_t kNegligibleLagUs = 20;
 // that shows it, the largest over a few changes each way. A first read that shows the change
 // already means no lag, however long the calls take. 0 when DCD does not follow within about
 // 100 ms a direction (nothing connected, a broken wire): the interface check then fails on its
-// own. Leaves SDA released and SCL high, and makes no start or stop on the bus.
+// own. Leaves SDA released and SCL high on every path, and makes no start or stop on the bus.
 int64_t MeasureInputLagUs(LineDevice& lines, Clock& clock);
 
 // How long a read waits after the last line change: the lag and a margin for its jitter.

@@ -1,6 +1,11 @@
 #include "SimPort.h"
 
 #include <map>
+#include <string>
+
+#include "BusClear.h"
+#include "DeviceNotes.h"
+#include "PortReport.h"
 
 namespace hardware {
 
@@ -8,7 +13,18 @@ std::unique_ptr<SimPort> SimPort::Open(int port) {
   static std::map<int, std::unique_ptr<sim::Interface>> boards;
   std::unique_ptr<sim::Interface>& board = boards[port];
   if (!board) board = sim::MakeDemoInterface();
-  return std::make_unique<SimPort>(*board);
+  return Open(port, *board);
+}
+
+// A simulated port has no device number; its board is COM<port>'s for the whole run, so the
+// port name keys its notes.
+std::unique_ptr<SimPort> SimPort::Open(int port, sim::Interface& board) {
+  auto opened = std::make_unique<SimPort>(board);
+  if (ClearBus(*opened, CurrentClock()) == BusClearResult::kSdaHeldLow &&
+      FirstNote("sim COM" + std::to_string(port), DeviceNote::kSdaHeldLow)) {
+    Report(port, "sim", SdaHeldLowText());
+  }
+  return opened;
 }
 
 }  // namespace hardware

@@ -40,29 +40,40 @@ class StuckLowDcd : public sim::Board {
   bool Dcd() const override { return false; }
 };
 
+class StuckHighDcd : public sim::Board {
+ public:
+  bool Dcd() const override { return true; }
+};
+
+enum class Dcd { kFollows, kStuckLow, kStuckHigh };
+
 struct Port {
   const char* name;
   int64_t lag_us;
   int64_t call_us;
-  bool dcd_follows;
+  Dcd dcd;
   int64_t measured_low;  // the measurement may add up to one poll step
   int64_t measured_high;
 };
 
 TEST(InputLag, MeasurementFindsTheLagOnlyWhereReadsLagBehind) {
   const std::vector<Port> ports = {
-      {"reports at once", 0, 0, true, 0, 0},
-      {"slow calls, reports at once", 0, 800, true, 0, 0},
-      {"reports 1.5 ms late", 1500, 0, true, 1500, 1510},
-      {"slow calls, reports 1.5 ms late", 1500, 300, true, 1500, 1810},
-      {"DCD never follows", 1500, 0, false, 0, 0},
+      {"reports at once", 0, 0, Dcd::kFollows, 0, 0},
+      {"slow calls, reports at once", 0, 800, Dcd::kFollows, 0, 0},
+      {"reports 1.5 ms late", 1500, 0, Dcd::kFollows, 1500, 1510},
+      {"slow calls, reports 1.5 ms late", 1500, 300, Dcd::kFollows, 1500, 1810},
+      {"DCD never follows", 1500, 0, Dcd::kStuckLow, 0, 0},
+      {"DCD follows the rise of SCL but not its fall", 0, 0, Dcd::kStuckHigh, 0, 0},
   };
   for (const Port& port : ports) {
     SCOPED_TRACE(port.name);
     fake::VirtualClock clock;
     sim::Board working;
-    StuckLowDcd broken;
-    sim::Board& board = port.dcd_follows ? working : static_cast<sim::Board&>(broken);
+    StuckLowDcd stuck_low;
+    StuckHighDcd stuck_high;
+    sim::Board& board = port.dcd == Dcd::kStuckLow    ? stuck_low
+                        : port.dcd == Dcd::kStuckHigh ? static_cast<sim::Board&>(stuck_high)
+                                                      : working;
     fake::LateLines late(board, clock, port.lag_us, port.call_us);
     std::vector<std::string> driven;
     NotedLines lines(late, driven);

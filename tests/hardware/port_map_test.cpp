@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Hardware.h"
 #include "HardwareSeam.h"
 #include "PortMap.h"
+#include "i2c_sio.h"
 
 namespace {
 
@@ -97,21 +99,34 @@ TEST_F(PortMapTest, TextThatIsNoModeTextOpensNothing) {
   EXPECT_EQ(CTS(), 0);
 }
 
+// One byte from the converter at 0x90: what it converted last, 0x80 before its first
+// conversion after power-on.
+uint8_t LastConversion() {
+  I2C_Start();
+  I2C_WriteByte(0x91);
+  const uint8_t last = I2C_ReadByteNack();  // its acknowledge clock converts again
+  I2C_Stop();
+  return last;
+}
+
 TEST_F(PortMapTest, EachSimulatedPortKeepsItsBoardWhenOpenedAgain) {
   setenv("HARDWARE_COM3", "sim", 1);
   setenv("HARDWARE_COM4", "sim", 1);
   testing::internal::CaptureStderr();
   ASSERT_EQ(OPENCOM("COM3,9600,8,n,1"), 1);
-  RTS(0);
+  // Channel 2, the square wave: it reads 200 or 60, never the power-on value.
+  I2C_Start();
+  I2C_WriteByte(0x90);
+  I2C_WriteByte(0x02);
+  I2C_Stop();
+  LastConversion();
+
   ASSERT_EQ(OPENCOM("COM3,9600,8,n,1"), 1);
-  EXPECT_EQ(DCD(), 0) << "the clock wire stays pulled low across the reopen";
+  const uint8_t kept = LastConversion();
+  EXPECT_TRUE(kept == 200 || kept == 60) << "the converter was not powered off: " << int{kept};
 
   ASSERT_EQ(OPENCOM("COM4,9600,8,n,1"), 1);
-  EXPECT_EQ(DCD(), 1) << "another port has a board of its own";
-
-  ASSERT_EQ(OPENCOM("COM3,9600,8,n,1"), 1);
-  RTS(1);
-  EXPECT_EQ(DCD(), 1);
+  EXPECT_EQ(LastConversion(), 0x80) << "another port has a board of its own";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

@@ -1,5 +1,5 @@
-// The real serial port code on pseudo-terminals, with its system calls counted and, where a
-// pty cannot show the case, answered or failed through the system-call table.
+// The real serial port code on pseudo-terminals: refusals, exclusive use, raw settings, one
+// ioctl per line call, slow and late ports, pulled adapters.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "Pty.h"
 #include "Rig.h"
 #include "SerialPort.h"
+#include "SerialPortTest.h"
 #include "UsbAdapter.h"
 #include "i2c_sio.h"
 
@@ -42,82 +44,19 @@ namespace {
 namespace fs = std::filesystem;
 
 using fake::SystemCalls;
+using porttest::DeviceOf;
+using porttest::Has;
+using porttest::kModeText;
+using porttest::Lines;
+using porttest::SerialPortTest;
+using porttest::WriteFile;
 using Ioctl = SystemCalls::Ioctl;
 
-int Lines(const std::string& text) {
-  return static_cast<int>(std::ranges::count(text, '\n'));
-}
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path) << text;
-}
-
-dev_t DeviceOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? info.st_rdev : 0;
-}
-
-// A pty slave mapped to COM9, a console list naming only ttyS0, an empty device tree, and
-// the counting system calls.
-class SerialPortTest : public testing::Test {
- protected:
-  void SetUp() override {
-    pty_ = terminal_.SlavePath();
-    ASSERT_FALSE(pty_.empty());
-    char dir_template[] = "/tmp/velkor-hw-XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
-    WriteFile(dir_ / "console", "ttyS0\n");
-    hardware::SetConsoleListPath(dir_ / "console");
-    hardware::SetSysfsRoot(dir_);
-    setenv("HARDWARE_COM9", pty_.c_str(), 1);
-    fake::InstallSystemCalls(calls_);
-    rig_.emplace();
-  }
-
-  void TearDown() override {
-    rig_.reset();
-    fake::RestoreSystemCalls();
-    unsetenv("HARDWARE_COM9");
-    hardware::SetSysfsRoot("");
-    hardware::SetConsoleListPath("");
-    fs::remove_all(dir_);
-  }
-
-  // Files the pty in the fake device tree under `device_dir` (relative to the tree's root).
-  void PlaceInDeviceTree(const std::string& device_dir) {
-    const dev_t device = DeviceOf(pty_);
-    fs::create_directories(dir_ / device_dir);
-    fs::create_directories(dir_ / "dev/char");
-    fs::create_directory_symlink(
-        dir_ / device_dir,
-        dir_ / "dev/char" / (std::to_string(major(device)) + ":" + std::to_string(minor(device))));
-  }
-
-  // Whether the pty was left exclusive, asked on a descriptor of its own (root may open it).
-  bool LeftExclusive() {
-    const int fd = open(pty_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    int exclusive = 0;
-    ioctl(fd, TIOCGEXCL, &exclusive);
-    close(fd);
-    return exclusive != 0;
-  }
-
-  int64_t& Now() { return rig_->clock.now_us; }
-
-  fake::Pty terminal_;
-  std::string pty_;
-  fs::path dir_;
-  SystemCalls calls_;
-  std::optional<fake::Rig> rig_;
-};
-
-constexpr const char* kModeText = "COM9,9600,8,n,1";
 constexpr int64_t kTickUs = 120'000;  // a 1-minute sweep
+
+Sample4 Packed(const std::array<uint8_t, 4>& levels) {
+  return levels[0] | levels[1] << 8 | levels[2] << 16 | static_cast<Sample4>(levels[3]) << 24;
+}
 
 TEST_F(SerialPortTest, PtyIsNoSerialPortSoTheCheckFailsWithInputsLow) {
   testing::internal::CaptureStderr();
@@ -135,8 +74,9 @@ struct Refusal {
   const char* name;
   std::function<void(SystemCalls&, std::string& path)> arrange;
   std::vector<std::string> phrases;
-  bool opened = true;   // false: refused before the device was opened
-  std::string shown{};  // the path as the line shows it, when not as given
+  bool opened = true;           // false: refused before the device was opened
+  std::string shown{};          // the path as the line shows it, when not as given
+  bool hangup_cleared = false;  // the one change a refusal makes: HUPCL off before the close
 };
 
 TEST_F(SerialPortTest, PortThatCannotBeUsedGetsOneLineAndIsLeftAsItWas) {
@@ -169,8 +109,11 @@ TEST_F(SerialPortTest, PortThatCannotBeUsedGetsOneLineAndIsLeftAsItWas) {
        [](SystemCalls& c, std::string&) { c.fail_with["flock"] = EWOULDBLOCK; },
        {"busy", "stop ModemManager"}},
       {"no modem lines",
-       [](SystemCalls&, std::string&) {},
-       {"not a serial port with modem lines", "HARDWARE_COM9=sim"}},
+       [this](SystemCalls&, std::string&) { SetHangUpOnClose(); },
+       {"not a serial port with modem lines", "HARDWARE_COM9=sim"},
+       true,
+       "",
+       true},
       {"native node, no UART: open fails",
        [this](SystemCalls& c, std::string&) {
          c.node_device[pty_] = makedev(4, 65);
@@ -238,7 +181,15 @@ TEST_F(SerialPortTest, PortThatCannotBeUsedGetsOneLineAndIsLeftAsItWas) {
       EXPECT_EQ(calls_.count["open"], 0);
     }
     EXPECT_EQ(calls_.count["close"], calls_.count["open"] - calls_.fail_with.count("open"));
-    EXPECT_TRUE(calls_.settings_written.empty());
+    if (refusal.hangup_cleared) {
+      ASSERT_EQ(calls_.settings_written.size(), 1u);
+      EXPECT_EQ(calls_.settings_written.front().c_cflag & HUPCL, 0u);
+      termios left{};
+      ASSERT_EQ(tcgetattr(terminal_.Master(), &left), 0);
+      EXPECT_EQ(left.c_cflag & (HUPCL | CSIZE | CREAD), tcflag_t{CS8 | CREAD});
+    } else {
+      EXPECT_TRUE(calls_.settings_written.empty());
+    }
     EXPECT_FALSE(LeftExclusive());
     for (const Ioctl& call : calls_.ioctls) {
       EXPECT_NE(call.request, TIOCMBIS);
@@ -293,10 +244,11 @@ TEST_F(SerialPortTest, OpensExclusiveRawAndWithoutFlowControlOrHangUp) {
   ASSERT_EQ(OPENCOM(kModeText), 1);
   EXPECT_EQ(calls_.open_flags, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   EXPECT_EQ(calls_.count["flock"], 1);
-  // Which device the descriptor reaches is asked before anything is changed.
-  ASSERT_FALSE(calls_.ioctls.empty());
-  EXPECT_EQ(calls_.ioctls.front(), (Ioctl{TIOCGDEV, 0}));
-  EXPECT_NE(std::ranges::find(calls_.ioctls, Ioctl{TIOCEXCL, 0}), calls_.ioctls.end());
+  // Which device the descriptor reaches is asked before anything is changed; right after
+  // it the port is made exclusive, before it is set up.
+  ASSERT_GE(calls_.ioctls.size(), 2u);
+  EXPECT_EQ(calls_.ioctls[0], (Ioctl{TIOCGDEV, 0}));
+  EXPECT_EQ(calls_.ioctls[1], (Ioctl{TIOCEXCL, 0}));
 
   // The settings read started with HUPCL, as a serial port's do; the ones written have none.
   ASSERT_EQ(calls_.settings_written.size(), 1u);
@@ -356,34 +308,66 @@ TEST_F(SerialPortTest, WorkingInterfacePassesTheCheckThroughTheRealPortCode) {
   EXPECT_EQ(I2C_Error, "");
 }
 
-TEST_F(SerialPortTest, SlowLineCallsAreSaidOncePerDeviceAcrossOpenings) {
-  struct Speed {
-    int64_t call_us;
-    std::string line;  // empty: none
+// The figure of "... one converter read takes about 413 ms ...", in microseconds, or -1.
+double ReadCostFigureUs(const std::string& line) {
+  std::smatch figure;
+  if (!std::regex_search(line, figure, std::regex("one converter read takes about ([0-9.]+) ms"))) {
+    return -1;
+  }
+  return std::stod(figure[1]) * 1000;
+}
+
+TEST_F(SerialPortTest, ReadCostLineMatchesWhatAReadTakesAndIsSaidOncePerDevice) {
+  struct Device {
+    const char* name;
+    fake::LateLines::CallTimes times;
+    int64_t lag_us;
+    bool line;
   };
-  const std::vector<Speed> speeds = {
-      {0, ""},
-      {40, ""},
-      {800, "COM9 (" + pty_ +
-                "): about 0.8 ms per line call, so one converter read takes about 345 ms (a native "
-                "port: about 4.3 ms)\n"},
-      {120, "about 0.12 ms per line call, so one converter read takes about 55 ms"},
+  const std::vector<Device> devices = {
+      {"neither slow", {0, 0}, 0, false},
+      {"slow writes, fast reads that report late", {800, 0}, 1500, true},
+      {"both slow", {800, 800}, 0, true},
+      {"fast calls that report late", {0, 0}, 1500, true},
+      {"slow reads alone", {0, 300}, 0, true},
   };
-  for (const Speed& speed : speeds) {
-    SCOPED_TRACE(speed.call_us);
+  const std::array<uint8_t, 4> levels = {0x12, 0x5A, 0xA5, 0xFE};
+  for (const Device& device : devices) {
+    SCOPED_TRACE(device.name);
     rig_.emplace();  // a new run
     calls_ = {};
     calls_.modem = true;
-    sim::Board board;  // nothing on the bus: the lines loop back
-    fake::LateLines slow(board, rig_->clock, 0, speed.call_us);
-    calls_.wires = &slow;
+    sim::ConverterBoard board(std::make_shared<sim::HeldInputs>(levels));
+    fake::LateLines lines(board, rig_->clock, device.lag_us, device.times);
+    calls_.wires = &lines;
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(I2C_Init(9));
-    EXPECT_TRUE(I2C_Init(9));  // start-up checks the port it found twice
+    ASSERT_TRUE(I2C_Init(9));
+    ASSERT_TRUE(I2C_Init(9));  // start-up checks the port it found twice
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Lines(err), speed.line.empty() ? 0 : 1) << err;
-    EXPECT_TRUE(Has(err, speed.line)) << err;
+    EXPECT_EQ(Lines(err), device.line ? 1 : 0) << err;
+
+    const int64_t start = Now();
+    EXPECT_EQ(PCF8591_Read4(0x90, 0x44, 0xFF), Packed(levels));
+    const double took_us = static_cast<double>(Now() - start);
+    if (device.line) {
+      EXPECT_NEAR(ReadCostFigureUs(err), took_us, 0.2 * took_us) << err;
+    }
   }
+}
+
+TEST_F(SerialPortTest, ReadCostLineSaysWhatWritesReadsAndLateInputsCost) {
+  sim::Board board;  // nothing on the bus: the lines loop back
+  fake::LateLines lines(board, rig_->clock, 1500, {.write_us = 800, .read_us = 0});
+  calls_.modem = true;
+  calls_.wires = &lines;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(OPENCOM(kModeText), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "COM9 (" + pty_ +
+                "): each line write takes about 0.8 ms and each read under 0.01 ms; its input "
+                "lines show a change about 1.5 ms after the write that made it has ended, and "
+                "each read waits about 2.4 ms for them; so one converter read takes about 413 ms "
+                "(a native port: about 4.3 ms)\n");
 }
 
 TEST_F(SerialPortTest, FastPortOpensSilentlyNativeOrUsb) {
@@ -438,11 +422,12 @@ TEST_F(SerialPortTest, PulledAdapterIsLetGoAtOnceAndComesBackByItself) {
   EXPECT_LE(attempts.size(), 12u);
   for (size_t i = 1; i < attempts.size(); ++i) EXPECT_GE(attempts[i] - attempts[i - 1], 250'000);
 
-  // Back, but held by another program for a while: said once, and tried again.
+  // Back, but held by another program for longer than a new node takes to settle: said
+  // once, and tried again.
   testing::internal::CaptureStderr();
   calls_.PlugIn();
   calls_.fail_with["flock"] = EWOULDBLOCK;
-  for (int tick = 0; tick < 10; ++tick) EXPECT_EQ(Tick(Now()), 0u);
+  for (int tick = 0; tick < 25; ++tick) EXPECT_EQ(Tick(Now()), 0u);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "COM9 (" + pty_ +
                 "): back, but busy, another program holds it; stop ModemManager or whatever "
@@ -519,6 +504,153 @@ TEST_F(SerialPortTest, LineCallFailureLetsGoOnlyForAHangUp) {
   }
 }
 
+struct UsbError {
+  int error;
+  bool pulled;  // else the adapter is still there: the error comes once
+};
+
+TEST_F(SerialPortTest, RawUsbErrorGivesOneLostLineAndTheAdapterComesBack) {
+  std::vector<UsbError> cases;
+  for (const int error : {EPROTO, ETIMEDOUT, EPIPE, ESHUTDOWN}) {
+    cases.push_back({error, true});
+    cases.push_back({error, false});
+  }
+  for (const UsbError& usb : cases) {
+    SCOPED_TRACE(std::string(std::strerror(usb.error)) + (usb.pulled ? ", pulled" : ", there"));
+    rig_.emplace();
+    calls_ = {};
+    calls_.modem = true;
+    ASSERT_TRUE(I2C_Init(9));
+    ASSERT_EQ(Tick(Now()), kGoodRead);
+
+    testing::internal::CaptureStderr();
+    if (usb.pulled) {
+      calls_.PullOut(usb.error);
+      for (int tick = 0; tick < 5; ++tick) Tick(Now());
+      calls_.PlugIn();
+    } else {
+      calls_.fail_with["ioctl"] = usb.error;
+      Tick(Now());
+      calls_.fail_with.erase("ioctl");
+    }
+    const int64_t back_at = Now();
+    while (Tick(Now()) != kGoodRead) ASSERT_LT(Now() - back_at, 1'000'000);
+    for (int tick = 0; tick < 20; ++tick) EXPECT_EQ(Tick(Now()), kGoodRead);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "COM9 (" + pty_ + "): lost (" + std::strerror(usb.error) +
+                  "); its lines read low until the device is back, then it is opened again by "
+                  "itself\nCOM9 (" +
+                  pty_ + "): back, opened again\n");
+  }
+}
+
+TEST_F(SerialPortTest, ErrorsRightAfterEachReopenAreSaidOnceAndRetriedLessOften) {
+  // Line writes fail: each reopen passes the checks and fails at once in the lag measurement.
+  // Every ioctl fails: each reopen fails in the open's own checks.
+  for (const char* failing : {"TIOCMBIS", "ioctl"}) {
+    SCOPED_TRACE(failing);
+    rig_.emplace();
+    calls_ = {};
+    calls_.modem = true;
+    ASSERT_TRUE(I2C_Init(9));
+    ASSERT_EQ(Tick(Now()), kGoodRead);
+
+    testing::internal::CaptureStderr();
+    calls_.fail_with[failing] = EPIPE;
+    std::vector<int64_t> attempts;
+    for (int tick = 0; tick < 100; ++tick) {  // 12 s
+      const int before = calls_.count["open"];
+      EXPECT_EQ(Tick(Now()), 0u);
+      if (calls_.count["open"] > before) attempts.push_back(Now());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "COM9 (" + pty_ +
+                  "): lost (Broken pipe); its lines read low until the device is back, then it "
+                  "is opened again by itself\nCOM9 (" +
+                  pty_ +
+                  "): fails again right after it is opened (Broken pipe); it is tried again "
+                  "quietly, less and less often, up to every 4 s, and said when it is back\n");
+    ASSERT_GE(attempts.size(), 5u);
+    EXPECT_LE(attempts.size(), 8u);
+    for (size_t i = 2; i < attempts.size(); ++i) {
+      EXPECT_GE(attempts[i] - attempts[i - 1], attempts[i - 1] - attempts[i - 2]);
+    }
+    EXPECT_GE(attempts.back() - attempts[attempts.size() - 2], 4'000'000);
+
+    // Once the adapter works again it is back within the longest interval, and said once it
+    // has stayed open.
+    testing::internal::CaptureStderr();
+    calls_.fail_with.erase(failing);
+    const int64_t mended_at = Now();
+    while (Tick(Now()) != kGoodRead) ASSERT_LT(Now() - mended_at, 4'500'000);
+    for (int tick = 0; tick < 20; ++tick) EXPECT_EQ(Tick(Now()), kGoodRead);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "COM9 (" + pty_ + "): back, opened again\n");
+  }
+}
+
+TEST_F(SerialPortTest, NodeThatIsNotUsableYetWhenItComesBackIsWaitedForQuietly) {
+  struct Settling {
+    const char* name;
+    std::string fail;
+    int error;
+    int64_t for_us;
+    std::string line;  // besides "lost" and "back"; empty: none
+  };
+  const std::vector<Settling> cases = {
+      {"root's until udev sets dialout", "open", EACCES, 1'000'000, ""},
+      {"probed by ModemManager", "open", EBUSY, 1'000'000, ""},
+      {"held by another program", "flock", EWOULDBLOCK, 1'000'000, ""},
+      {"no permission for good", "open", EACCES, 3'000'000,
+       "back, but permission denied; add yourself to the dialout group and log in again"},
+  };
+  for (const Settling& settling : cases) {
+    SCOPED_TRACE(settling.name);
+    rig_.emplace();
+    calls_ = {};
+    calls_.modem = true;
+    ASSERT_TRUE(I2C_Init(9));
+    testing::internal::CaptureStderr();
+    calls_.PullOut();
+    for (int tick = 0; tick < 5; ++tick) Tick(Now());
+
+    calls_.PlugIn();
+    calls_.fail_with[settling.fail] = settling.error;
+    const int64_t plugged_at = Now();
+    while (Now() - plugged_at < settling.for_us) EXPECT_EQ(Tick(Now()), 0u);
+    calls_.fail_with.erase(settling.fail);
+    while (Tick(Now()) != kGoodRead) ASSERT_LT(Now() - plugged_at, settling.for_us + 1'000'000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string com9 = "COM9 (" + pty_ + "): ";
+    const std::string said = settling.line.empty() ? "" : com9 + settling.line + "\n";
+    EXPECT_EQ(err, com9 +
+                       "lost (Input/output error); its lines read low until the device is back, "
+                       "then it is opened again by itself\n" +
+                       said + com9 + "back, opened again\n");
+  }
+}
+
+TEST_F(SerialPortTest, AnotherAdapterAtTheSameDeviceNumberIsDescribedAgain) {
+  calls_.modem = true;
+  sim::Board board;
+  fake::LateLines slow(board, rig_->clock, 0, 800);
+  calls_.wires = &slow;
+  testing::internal::CaptureStderr();
+  fs::create_symlink(pty_, dir_ / "by-id" / "usb-Maker_Adapter_A1-if00-port0");
+  EXPECT_TRUE(I2C_Init(9));
+  EXPECT_TRUE(I2C_Init(9));
+  EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
+
+  // Unplugged, and another adapter gets the same minor.
+  fs::remove(dir_ / "by-id" / "usb-Maker_Adapter_A1-if00-port0");
+  fs::create_symlink(pty_, dir_ / "by-id" / "usb-Maker_Adapter_B2-if00-port0");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(I2C_Init(9));
+  EXPECT_TRUE(I2C_Init(9));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_TRUE(Has(err, "each line write takes about 0.8 ms")) << err;
+}
+
 // The simulated converter behind the pty's modem lines, reporting its inputs `lag_us` late.
 struct ConverterOnPort {
   ConverterOnPort(fake::SystemCalls& calls, fake::VirtualClock& clock, int64_t lag_us)
@@ -539,10 +671,6 @@ struct ConverterOnPort {
 const std::array<std::array<uint8_t, 4>, 3> kLevels = {
     {{0x12, 0x34, 0x56, 0x78}, {0xA5, 0x5A, 0x00, 0xFF}, {0x01, 0x80, 0x7F, 0xFE}}};
 
-Sample4 Packed(const std::array<uint8_t, 4>& levels) {
-  return levels[0] | levels[1] << 8 | levels[2] << 16 | static_cast<Sample4>(levels[3]) << 24;
-}
-
 TEST_F(SerialPortTest, LateInputsAreWaitedOutSoConverterReadsComeBackRight) {
   ConverterOnPort com9(calls_, rig_->clock, 1500);
   testing::internal::CaptureStderr();
@@ -550,15 +678,16 @@ TEST_F(SerialPortTest, LateInputsAreWaitedOutSoConverterReadsComeBackRight) {
   ASSERT_EQ(OPENCOM(kModeText), 1);  // start-up opens the port it found twice
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Lines(err), 1) << err;
-  EXPECT_TRUE(Has(err, "COM9 (" + pty_ +
-                           "): reports its input lines about 1.5 ms late; each "
-                           "read waits 2.4 ms for them, so one converter read takes about 108 ms"))
+  EXPECT_TRUE(Has(err,
+                  "its input lines show a change about 1.5 ms after the write that made "
+                  "it has ended, and each read waits about 2.4 ms for them; so one converter "
+                  "read takes about 107 ms"))
       << err;
 
   for (const auto& levels : kLevels) EXPECT_EQ(com9.ReadLevels(levels), Packed(levels));
   const int64_t start = Now();
   PCF8591_Read4(0x90, 0x44, 0xFF);
-  EXPECT_NEAR(Now() - start, 108'000, 1'000) << "as the line says";
+  EXPECT_NEAR(Now() - start, 107'000, 1'000) << "as the line says";
 
   // The same port read without the wait: the fixture does garble what the converter sent.
   rig_->OpenWith([&](const char*) { return std::make_unique<fake::LateLines>(com9.lines); });

@@ -31,7 +31,7 @@ bool Fails(const char* name) {
 
 bool Pulled(int fd) {
   if (calls->pulled.count(fd) == 0) return false;
-  errno = EIO;
+  errno = calls->pulled_error;
   return true;
 }
 
@@ -90,6 +90,15 @@ int Ioctl(int fd, unsigned long request, void* argument) {
   return 0;
 }
 
+// What the kernel does at every open of a port whose speed is not zero.
+void RaiseDtrAndRts() {
+  calls->lines |= TIOCM_DTR | TIOCM_RTS;
+  if (calls->wires != nullptr) {
+    calls->wires->SetDtr(true);
+    calls->wires->SetRts(true);
+  }
+}
+
 int Stat(const char* path, struct stat* info) {
   if (Fails("stat")) return -1;
   if (Real().stat(path, info) != 0) return -1;
@@ -120,6 +129,7 @@ const hardware::PosixCalls kFakeCalls{
           if (fd >= 0) {
             calls->open.insert(fd);
             calls->pulled.erase(fd);
+            if (calls->modem) RaiseDtrAndRts();
           }
           return fd;
         },

@@ -1,7 +1,7 @@
 // The real port's system calls, counted and failed on demand. With `modem` set, the modem-line
-// ioctls answer like a serial port whose interface loops DTR to CTS and RTS to DCD, and the
-// line settings start with HUPCL set, as a serial port's do; every other call goes to the real
-// system (on a pty).
+// ioctls answer like a serial port whose interface loops DTR to CTS and RTS to DCD, the line
+// settings start with HUPCL set, and every open raises DTR and RTS, as a serial port's do;
+// every other call goes to the real system (on a pty).
 #pragma once
 
 #include <sys/types.h>
@@ -41,15 +41,17 @@ struct SystemCalls {
   // behind fake::LateLines makes a port that is slow or reports late.
   hardware::LineDevice* wires = nullptr;
 
-  // An adapter pulled out: every call on a descriptor open now fails with EIO from here on,
-  // and its node is gone until PlugIn; a later open gets a working descriptor.
-  void PullOut() {
+  // An adapter pulled out: every call on a descriptor open now fails with `error` from here
+  // on, and its node is gone until PlugIn; a later open gets a working descriptor.
+  void PullOut(int error = EIO) {
     pulled = open;
+    pulled_error = error;
     fail_with["stat"] = ENOENT;
   }
   void PlugIn() { fail_with.erase("stat"); }
   std::set<int> open;
   std::set<int> pulled;
+  int pulled_error = EIO;
 };
 
 // Puts the fake calls in place of the real ones until Restore.

@@ -2,32 +2,32 @@
 
 namespace fake {
 
-LateLines::LateLines(sim::Interface& board, VirtualClock& clock, int64_t lag_us, int64_t call_us)
-    : board_(board), clock_(clock), lag_us_(lag_us), call_us_(call_us) {
+LateLines::LateLines(sim::Interface& board, VirtualClock& clock, int64_t lag_us, CallTimes times)
+    : board_(board), clock_(clock), lag_us_(lag_us), times_(times) {
   Record();
 }
 
 void LateLines::SetDtr(bool high) {
-  clock_.now_us += call_us_;
+  clock_.now_us += times_.write_us;
   board_.SetDtr(high);
   Record();
 }
 
 void LateLines::SetRts(bool high) {
-  clock_.now_us += call_us_;
+  clock_.now_us += times_.write_us;
   board_.SetRts(high);
   Record();
 }
 
 int32_t LateLines::Cts() {
   const bool high = ReportedAt(clock_.now_us).cts;
-  clock_.now_us += call_us_;
+  clock_.now_us += times_.read_us;
   return high ? 1 : 0;
 }
 
 int32_t LateLines::Dcd() {
   const bool high = ReportedAt(clock_.now_us).dcd;
-  clock_.now_us += call_us_;
+  clock_.now_us += times_.read_us;
   return high ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 // A simulated board's wires as a port that reports its inputs late, as adapters do that answer
 // from a status they send about once a millisecond: a read shows the wires as they were
-// `lag_us` earlier on the virtual clock. Each call may also take `call_us`.
+// `lag_us` earlier on the virtual clock. Each call may also take time: a write changes the
+// wire when it ends, a read shows the wires as they were when it began.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,16 @@ namespace fake {
 
 class LateLines : public hardware::LineDevice {
  public:
-  LateLines(sim::Interface& board, VirtualClock& clock, int64_t lag_us, int64_t call_us = 0);
+  // What one call costs on the virtual clock.
+  struct CallTimes {
+    int64_t write_us = 0;
+    int64_t read_us = 0;
+  };
+
+  LateLines(sim::Interface& board, VirtualClock& clock, int64_t lag_us, CallTimes times);
+  // Writes and reads each take `call_us`.
+  LateLines(sim::Interface& board, VirtualClock& clock, int64_t lag_us, int64_t call_us = 0)
+      : LateLines(board, clock, lag_us, CallTimes{call_us, call_us}) {}
   void SetDtr(bool high) override;
   void SetRts(bool high) override;
   int32_t Cts() override;
@@ -32,7 +42,7 @@ class LateLines : public hardware::LineDevice {
   sim::Interface& board_;
   VirtualClock& clock_;
   int64_t lag_us_;
-  int64_t call_us_;
+  CallTimes times_;
   std::deque<Inputs> history_;  // oldest first; the front is the oldest a read can still see
 };
 

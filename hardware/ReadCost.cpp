@@ -1,0 +1,53 @@
+#include "ReadCost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace hardware {
+
+namespace {
+
+// One converter read: the acknowledge of four written bytes and the bits of five read bytes
+// are reads; the other line calls are writes. Each call is followed by a 10 us pause.
+constexpr int kCallsPerRead = 426;
+constexpr int kReadsPerRead = 4 + 5 * 8;
+constexpr int kWritesPerRead = kCallsPerRead - kReadsPerRead;
+constexpr int64_t kStepPauseUs = 10;
+constexpr double kNativeReadUs = kCallsPerRead * kStepPauseUs;
+constexpr double kSlowerThanNative = 1.5;
+
+std::string Ms(double us) {
+  if (us < 10) return "under 0.01 ms";
+  char text[32];
+  std::snprintf(text, sizeof text, us < 10'000 ? "about %.2g ms" : "about %.0f ms", us / 1000);
+  return text;
+}
+
+}  // namespace
+
+double ConverterReadUs(const PortTimes& times) {
+  // A read follows the write before it by one step pause; the rest of the settle time is
+  // waited before it.
+  const int64_t wait_us = std::max<int64_t>(0, times.settle_us - kStepPauseUs);
+  return kWritesPerRead * static_cast<double>(times.write_us + kStepPauseUs) +
+         kReadsPerRead * static_cast<double>(times.read_us + kStepPauseUs + wait_us);
+}
+
+bool ReadIsSlow(const PortTimes& times) {
+  return ConverterReadUs(times) > kSlowerThanNative * kNativeReadUs;
+}
+
+std::string ReadCostText(const PortTimes& times) {
+  std::string text =
+      "each line write takes " + Ms(times.write_us) + " and each read " + Ms(times.read_us);
+  if (times.settle_us > 0) {
+    text += "; its input lines show a change " + Ms(times.lag_us) +
+            " after the write that made it has ended, and each read waits " + Ms(times.settle_us) +
+            " for them";
+  }
+  return text + "; so one converter read takes " + Ms(ConverterReadUs(times)) +
+         " (a native port: " + Ms(kNativeReadUs) + ")";
+}
+
+}  // namespace hardware
