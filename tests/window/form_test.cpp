@@ -42,11 +42,16 @@ T* Control(const QWidget& form, const char* name) {
 struct TestServices {
   QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(10, 0), kBerlin);
   std::vector<QString> messages;
+  std::vector<QString> reasons;  // the informative text below each message
 
   WindowServices Make() {
     return WindowServices{
         .now = [this] { return now; },
-        .show_message = [this](QWidget*, const QString& text) { messages.push_back(text); },
+        .show_message = [this](QWidget*, const QString& text, const QString& informative) {
+          messages.push_back(text);
+          reasons.push_back(informative);
+        },
+        .ports = {},
     };
   }
 };
