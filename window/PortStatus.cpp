@@ -96,6 +96,7 @@ QString PortStatus::SearchReasons(uint64_t mark) const {
     lines << ports_.line_text(port, ports_.mapped(port).device,
                               "opened, but " + CheckText(check->second));
   }
-  lines << "" << kWhatToDo;
+  if (!lines.isEmpty()) lines << "";
+  lines << kWhatToDo;
   return lines.join('\n');
 }

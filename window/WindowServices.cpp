@@ -1,6 +1,7 @@
 #include "WindowServices.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 WindowServices DesktopServices() {
@@ -13,6 +14,10 @@ WindowServices DesktopServices() {
             // Device names are shown as they are, never as markup.
             box.setTextFormat(Qt::PlainText);
             box.setInformativeText(informative);
+            // The box gives its informative text no format of its own; it would guess markup.
+            if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel")) {
+              label->setTextFormat(Qt::PlainText);
+            }
             box.exec();
           },
       .ports = {},

@@ -326,12 +326,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FormTest, NoInterfaceShowsARealMessageBoxWithOk) {
   SimulatedPorts ports({});
   std::optional<QString> shown;
+  QString informative;
+  std::optional<Qt::TextFormat> informative_format;
   // The message box is modal and runs its own event loop; close it from inside that loop.
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     shown = box->text();
+    informative = box->informativeText();
+    // Shown without a further click, and as text: a device name is no markup.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text() == informative) informative_format = label->textFormat();
+    }
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
     box->button(QMessageBox::Ok)->click();
   });
@@ -340,6 +347,8 @@ TEST_F(FormTest, NoInterfaceShowsARealMessageBoxWithOk) {
   services.now = services_.Make().now;
   TForm1 form(services);
   EXPECT_EQ(shown, "Kein Interface an COM1 und COM2");
+  EXPECT_EQ(informative, "Rechtsklick auf COM1 oder COM2: Schnittstelle wählen.");
+  EXPECT_EQ(informative_format, Qt::PlainText);
   EXPECT_EQ(Control<QLabel>(form, "Lbl_Start")->text(), "10:00:00");
 }
 
