@@ -13,6 +13,27 @@ const char kSimulated[] = "Simulierte Schnittstelle (sim)";
 const char kOtherDevice[] = "Anderes Gerät…";
 const char kCheckAgain[] = "Erneut prüfen";
 
+// The library's lines are long; a tooltip or menu as wide as the screen is hard to read.
+constexpr qsizetype kWidestLine = 80;
+
+// Each line broken at blanks into pieces of at most kWidestLine characters where it can be;
+// the pieces after the first are indented.
+QStringList Wrapped(const QStringList& lines) {
+  QStringList pieces;
+  for (const QString& line : lines) {
+    QString piece;
+    for (const QString& word : line.split(' ')) {
+      if (!piece.isEmpty() && piece.size() + 1 + word.size() > kWidestLine) {
+        pieces << piece;
+        piece = "    ";
+      }
+      piece += (piece.isEmpty() || piece == "    " ? "" : " ") + word;
+    }
+    pieces << piece;
+  }
+  return pieces;
+}
+
 // A menu item shows its text as given: '&' would otherwise mark a shortcut key.
 QString AsItemText(QString text) {
   return text.replace('&', "&&");
@@ -60,7 +81,7 @@ QMenu* PortMenu::MakeMenu(int port) {
   auto* menu = new QMenu(Button(port));
   menu->setObjectName(QString("PortMenu_COM%1").arg(port));
   // For keyboard users, who never see the tooltip.
-  for (const QString& line : status_.StateLines(port)) {
+  for (const QString& line : Wrapped(status_.StateLines(port))) {
     menu->addAction(AsItemText(line))->setEnabled(false);
   }
   menu->addSeparator();
@@ -98,7 +119,7 @@ void PortMenu::AskAndChoose(int port) {
 }
 
 void PortMenu::UpdateToolTips() {
-  for (const int port : {1, 2}) Button(port)->setToolTip(AsPlainToolTip(status_.StateLines(port)));
+  for (const int port : {1, 2}) Button(port)->setToolTip(AsPlainToolTip(Wrapped(status_.StateLines(port))));
 }
 
 // The state can change at any time (a device pulled out during a sweep): a tooltip is made

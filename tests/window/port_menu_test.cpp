@@ -158,7 +158,8 @@ class PortMenuTest : public testing::Test {
   static QString PlainToolTip(QRadioButton* button) {
     QTextDocument shown;
     shown.setHtml(button->toolTip());
-    return shown.toPlainText();
+    // Long lines are broken and go on indented.
+    return shown.toPlainText().replace("\n    ", " ");
   }
 
   fake::Pty terminal_;
@@ -215,12 +216,18 @@ TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNex
   const QStringList items = ItemTexts(*menu);
   const QString link_item = QString::fromStdString(link_ + " (" +
                                                    fs::path(terminal_.SlavePath()).filename().string() + ")");
-  ASSERT_EQ(items.size(), 7) << items.join(" | ").toStdString();
-  EXPECT_TRUE(items[0].startsWith("COM1: /nonexistent/one, ")) << items[0].toStdString();
-  EXPECT_TRUE(items[0].contains("no such device")) << items[0].toStdString();
-  EXPECT_FALSE(menu->actions()[0]->isEnabled());
-  EXPECT_EQ(items.mid(1), (QStringList{"", link_item, "Simulierte Schnittstelle (sim)",
-                                       "Anderes Gerät…", "", "Erneut prüfen"}));
+  // The state first, disabled, over as many items as its lines are broken into.
+  const qsizetype state_items = items.indexOf("");
+  ASSERT_GT(state_items, 0) << items.join(" | ").toStdString();
+  const QString state = items.mid(0, state_items).join('\n').replace("\n    ", " ");
+  EXPECT_TRUE(state.startsWith("COM1: /nonexistent/one, ")) << state.toStdString();
+  EXPECT_TRUE(state.contains("no such device; right-click COM1")) << state.toStdString();
+  for (qsizetype item = 0; item < state_items; ++item) {
+    EXPECT_FALSE(menu->actions()[item]->isEnabled());
+    EXPECT_LE(items[item].size(), 80);
+  }
+  EXPECT_EQ(items.mid(state_items), (QStringList{"", link_item, "Simulierte Schnittstelle (sim)",
+                                                 "Anderes Gerät…", "", "Erneut prüfen"}));
   EXPECT_FALSE(Item(*menu, link_item)->isChecked());
 
   calls_.count.clear();
