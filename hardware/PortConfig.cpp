@@ -96,8 +96,8 @@ ParsedLine ParseLine(std::string_view line) {
 
 struct FileText {
   std::string text;
-  int error = 0;          // errno of a file that cannot be read
-  bool regular = true;    // false: something else is at the path
+  int error = 0;        // errno of a file that cannot be read
+  bool regular = true;  // false: something else is at the path
 };
 
 // Read without blocking: a FIFO at the path must not hang the program.
@@ -231,8 +231,7 @@ std::map<int, std::string> ReadPortConfig() {
     return {};
   }
   if (file.error != 0) {
-    ReportOnce(Why("cannot read " + path, file.error) +
-               ", so the ports keep their other devices");
+    ReportOnce(Why("cannot read " + path, file.error) + ", so the ports keep their other devices");
     return {};
   }
   PortConfigText parsed = ParsePortConfig(file.text);
@@ -257,7 +256,8 @@ std::string WritePortLine(int port, const std::string& value) {
 
   const FileText file = ReadRegularFile(target);
   if (!file.regular) return target.string() + " is not a regular file";
-  if (file.error != 0 && file.error != ENOENT) return Why("cannot read " + target.string(), file.error);
+  if (file.error != 0 && file.error != ENOENT)
+    return Why("cannot read " + target.string(), file.error);
   struct stat info {};
   const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
   return ReplaceAtomically(target, WithPortLine(file.text, port, value), mode);

@@ -41,7 +41,8 @@ std::vector<std::string> SortedNames(const std::string& folder) {
 
 // "ttyS" and a number, for example; returns the number or -1.
 int NumberAfter(const std::string& name, const std::string& prefix) {
-  if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 4) {
+  if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+      name.size() > prefix.size() + 4) {
     return -1;
   }
   int number = 0;

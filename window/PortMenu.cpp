@@ -50,7 +50,11 @@ QString AsPlainToolTip(const QStringList& lines) {
 
 PortMenu::PortMenu(QRadioButton* com1, QRadioButton* com2, const PortServices& ports,
                    const PortStatus& status, std::function<void(int port)> test)
-    : QObject(com1), com1_(com1), com2_(com2), ports_(ports), status_(status),
+    : QObject(com1),
+      com1_(com1),
+      com2_(com2),
+      ports_(ports),
+      status_(status),
       test_(std::move(test)) {
   for (const int port : {1, 2}) {
     QRadioButton* button = Button(port);
@@ -119,7 +123,8 @@ void PortMenu::AskAndChoose(int port) {
 }
 
 void PortMenu::UpdateToolTips() {
-  for (const int port : {1, 2}) Button(port)->setToolTip(AsPlainToolTip(Wrapped(status_.StateLines(port))));
+  for (const int port : {1, 2})
+    Button(port)->setToolTip(AsPlainToolTip(Wrapped(status_.StateLines(port))));
 }
 
 // The state can change at any time (a device pulled out during a sweep): a tooltip is made

@@ -27,8 +27,7 @@ PortSaid Said(const hardware::PortLine& line) {
 std::vector<PortDevice> Devices() {
   std::vector<PortDevice> devices;
   for (const hardware::SerialDevice& device : hardware::ListSerialDevices()) {
-    devices.push_back(
-        {QString::fromStdString(device.path), QString::fromStdString(device.shown)});
+    devices.push_back({QString::fromStdString(device.path), QString::fromStdString(device.shown)});
   }
   return devices;
 }
@@ -74,9 +73,9 @@ QString LineText(int port, const QString& device, const QString& what) {
 
 std::optional<QString> AskPath(QWidget* parent, int port, const QString& current) {
   bool ok = false;
-  const QString path = QInputDialog::getText(
-      parent, QString("COM%1").arg(port), QString("Gerät für COM%1:").arg(port),
-      QLineEdit::Normal, current, &ok);
+  const QString path =
+      QInputDialog::getText(parent, QString("COM%1").arg(port),
+                            QString("Gerät für COM%1:").arg(port), QLineEdit::Normal, current, &ok);
   if (!ok || path.isEmpty()) return std::nullopt;
   return path;
 }

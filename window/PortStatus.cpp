@@ -34,7 +34,7 @@ void PortStatus::Checked(int port, uint64_t since, const std::string& diagnosis)
 QString PortStatus::When(const QDateTime& at) const {
   const QDateTime local = at.toTimeZone(now_().timeZone());
   return local.date() == now_().date() ? local.toString("hh:mm:ss")
-                                        : local.toString("dd.MM.yyyy hh:mm:ss");
+                                       : local.toString("dd.MM.yyyy hh:mm:ss");
 }
 
 QString PortStatus::CheckText(const Check& check) const {

@@ -242,8 +242,7 @@ TEST_F(PortConfigTest, WritingThroughALinkKeepsTheLinkAndReplacesItsTarget) {
   EXPECT_EQ(fs::status(dir_ / "dotfiles" / "ports.conf").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   // Nothing is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "dotfiles"), fs::directory_iterator()),
-            1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "dotfiles"), fs::directory_iterator()), 1);
 }
 
 TEST_F(PortConfigTest, AReaderSeesTheOldFileOrTheNewNeverAPart) {

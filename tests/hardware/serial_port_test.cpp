@@ -153,7 +153,8 @@ TEST_F(SerialPortTest, PortThatCannotBeUsedGetsOneLineAndIsLeftAsItWas) {
   const std::vector<Refusal> refusals = {
       {"missing",
        [](SystemCalls&, std::string& path) { path = "/nonexistent/ttyX"; },
-       {"no such device; right-click COM9 in the window", "or set HARDWARE_COM9=/dev/serial/by-id/... (or =sim)"},
+       {"no such device; right-click COM9 in the window",
+        "or set HARDWARE_COM9=/dev/serial/by-id/... (or =sim)"},
        false},
       {"control characters in the path",
        [](SystemCalls&, std::string& path) { path = "/nonexistent\nCOM1 (/dev/ttyS0): ok\\"; },

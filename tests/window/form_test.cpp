@@ -47,10 +47,11 @@ struct TestServices {
   WindowServices Make() {
     return WindowServices{
         .now = [this] { return now; },
-        .show_message = [this](QWidget*, const QString& text, const QString& informative) {
-          messages.push_back(text);
-          reasons.push_back(informative);
-        },
+        .show_message =
+            [this](QWidget*, const QString& text, const QString& informative) {
+              messages.push_back(text);
+              reasons.push_back(informative);
+            },
         .ports = {},
     };
   }

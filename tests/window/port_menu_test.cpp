@@ -57,7 +57,8 @@ QAction* Item(const QMenu& menu, const QString& text) {
   for (QAction* item : menu.actions()) {
     if (item->text() == text) return item;
   }
-  ADD_FAILURE() << "no item " << text.toStdString() << " in " << ItemTexts(menu).join(" | ").toStdString();
+  ADD_FAILURE() << "no item " << text.toStdString() << " in "
+                << ItemTexts(menu).join(" | ").toStdString();
   return nullptr;
 }
 
@@ -214,8 +215,8 @@ TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNex
   QMenu* menu = OpenMenu(1);
   ASSERT_NE(menu, nullptr);
   const QStringList items = ItemTexts(*menu);
-  const QString link_item = QString::fromStdString(link_ + " (" +
-                                                   fs::path(terminal_.SlavePath()).filename().string() + ")");
+  const QString link_item = QString::fromStdString(
+      link_ + " (" + fs::path(terminal_.SlavePath()).filename().string() + ")");
   // The state first, disabled, over as many items as its lines are broken into.
   const qsizetype state_items = items.indexOf("");
   ASSERT_GT(state_items, 0) << items.join(" | ").toStdString();
@@ -272,8 +273,9 @@ TEST_F(PortMenuTest, TheEnvironmentWinsAtTheStartAndAChoiceInTheWindowForTheRun)
   EXPECT_EQ(ReadAll(file_), "COM1=sim\n");
   const QString state = PlainToolTip(Button(1));
   EXPECT_TRUE(state.startsWith("COM1: sim, ")) << state.toStdString();
-  EXPECT_TRUE(state.contains("chosen here for this run; HARDWARE_COM1 is set and wins again at "
-                             "the next start"))
+  EXPECT_TRUE(
+      state.contains("chosen here for this run; HARDWARE_COM1 is set and wins again at "
+                     "the next start"))
       << state.toStdString();
 
   testing::internal::CaptureStderr();
