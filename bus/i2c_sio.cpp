@@ -5,6 +5,7 @@
 #include "Hardware.h"
 
 std::string I2C_Error;
+std::map<uint8_t, std::string> I2C_PortError;
 bool I2C_Ack = false;
 
 namespace {
@@ -72,6 +73,7 @@ bool I2C_Init(uint8_t port) {
   SDA_High();
   DELAY(kSettle);
   if (!SDA_In()) I2C_Error += "SDA not high ";
+  I2C_PortError[port] = I2C_Error;
   return I2C_Error.empty();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 // Four 8-bit channel values; channel i in bits 8i to 8i+7.
@@ -14,6 +15,8 @@ constexpr uint8_t Sample4Channel(Sample4 sample, int channel) {
 
 // Diagnosis of the most recent interface check: the phrase of each failed test.
 extern std::string I2C_Error;
+// The diagnosis of each port's last check, by port number; a port never checked has none.
+extern std::map<uint8_t, std::string> I2C_PortError;
 // Set by every I2C_WriteByte: true when the receiver pulled SDA low on the acknowledge clock.
 extern bool I2C_Ack;
 

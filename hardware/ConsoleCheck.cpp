@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <utility>
 
+#include "PortReport.h"
 #include "PosixCalls.h"
 
 namespace hardware {
@@ -36,10 +36,9 @@ bool IsListedConsole(dev_t device) {
   std::ifstream list(ConsoleListPath());
   if (!list) {
     if (!std::exchange(UnreadableListReported(), true)) {
-      std::fprintf(stderr,
-                   "cannot read the list of system consoles (%s), so a serial port that is the "
-                   "console is not recognised; make sure no HARDWARE_COMn names it\n",
-                   ConsoleListPath().c_str());
+      ReportGeneral("cannot read the list of system consoles (" + ConsoleListPath() +
+                    "), so a serial port that is the console is not recognised; make sure no "
+                    "HARDWARE_COMn names it");
     }
     return false;
   }

@@ -3,10 +3,12 @@
 #include "Hardware.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "HardwareSeam.h"
 #include "MonotonicClock.h"
+#include "PortLog.h"
 #include "PortMap.h"
 
 namespace {
@@ -42,6 +44,9 @@ int32_t OPENCOM(const char* mode) {
   // The old port goes first, so that a port that cannot be opened leaves none behind.
   current_port.reset();
   current_port = opener ? opener(mode) : hardware::OpenFromPortMap(mode);
+  if (const std::optional<int> port = hardware::ParseModeText(mode)) {
+    hardware::NotePortOpened(*port, current_port != nullptr);
+  }
   return current_port ? 1 : 0;
 }
 

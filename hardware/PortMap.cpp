@@ -2,9 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 
+#include "PortConfig.h"
+#include "PortReport.h"
+#include "SerialDevices.h"
 #include "SerialPort.h"
 #include "SimPort.h"
 
@@ -15,6 +19,11 @@ namespace {
 constexpr std::string_view kPrefix = "COM";
 constexpr std::string_view kSettings = ",9600,8,n,1";
 constexpr int kHighestPort = 255;  // port numbers are bytes
+
+std::map<int, std::string>& Chosen() {
+  static std::map<int, std::string> chosen;
+  return chosen;
+}
 
 }  // namespace
 
@@ -37,10 +46,44 @@ std::optional<int> ParseModeText(const char* mode) {
   return port;
 }
 
-std::string DeviceForPort(int port) {
+PortMapping MappingForPort(int port) {
+  PortMapping mapping;
   const char* mapped = std::getenv(("HARDWARE_COM" + std::to_string(port)).c_str());
-  if (mapped != nullptr && *mapped != '\0') return mapped;
-  return "/dev/ttyS" + std::to_string(port - 1);
+  mapping.environment_set = mapped != nullptr && *mapped != '\0';
+  if (const auto chosen = Chosen().find(port); chosen != Chosen().end()) {
+    mapping.device = chosen->second;
+    mapping.source = PortSource::kChosen;
+  } else if (mapping.environment_set) {
+    mapping.device = mapped;
+    mapping.source = PortSource::kEnvironment;
+  } else if (const std::map<int, std::string> file = ReadPortConfig(); file.contains(port)) {
+    mapping.device = file.at(port);
+    mapping.source = PortSource::kFile;
+  } else {
+    mapping.device = "/dev/ttyS" + std::to_string(port - 1);
+  }
+  return mapping;
+}
+
+std::string DeviceForPort(int port) {
+  return MappingForPort(port).device;
+}
+
+bool ChooseDeviceForPort(int port, const std::string& device) {
+  if (const std::string never = WhyRefusedForGood(device); !never.empty()) {
+    Report(port, device, "not chosen: " + never);
+    return false;
+  }
+  const std::string kept = StableDeviceName(device);
+  Chosen()[port] = kept;
+  if (const std::string why = WritePortLine(port, kept); !why.empty()) {
+    Report(port, kept, "chosen for this run, but not kept for the next start: " + why);
+  }
+  return true;
+}
+
+void ForgetChosenDevices() {
+  Chosen().clear();
 }
 
 std::unique_ptr<LineDevice> OpenFromPortMap(const char* mode) {

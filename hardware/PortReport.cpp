@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "PortLog.h"
+
 namespace hardware {
 
 namespace {
@@ -23,13 +25,25 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
+std::string PortLineText(int port, const std::string& path, const std::string& what) {
+  return "COM" + std::to_string(port) + " (" + Printable(path) + "): " + what;
+}
+
 void Report(int port, const std::string& path, const std::string& what) {
-  std::fprintf(stderr, "COM%d (%s): %s\n", port, Printable(path).c_str(), what.c_str());
+  std::string line = PortLineText(port, path, what);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  KeepPortLine(port, std::move(line), what);
+}
+
+void ReportGeneral(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  KeepPortLine(0, line, line);
 }
 
 std::string UseAnother(int port) {
-  const std::string name = "HARDWARE_COM" + std::to_string(port);
-  return "set " + name + "=/dev/ttyUSB0 (the port the interface is on) or " + name + "=sim";
+  const std::string name = "COM" + std::to_string(port);
+  return "right-click " + name + " in the window and choose the device the interface is on, or " +
+         "set HARDWARE_" + name + "=/dev/serial/by-id/... (or =sim) before the start";
 }
 
 }  // namespace hardware

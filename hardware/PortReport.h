@@ -1,4 +1,5 @@
-// The lines on stderr that say what is wrong with a port and what to do.
+// The lines on stderr that say what is wrong with a port and what to do. Each line is also
+// kept for the window (PortLog.h).
 #pragma once
 
 #include <string>
@@ -9,7 +10,14 @@ namespace hardware {
 // escaped, so that a device name cannot start a line of its own.
 void Report(int port, const std::string& path, const std::string& what);
 
-// What to do instead: map the port name to the device the interface is on, or to sim.
+// A line about no one port, such as the port map file's.
+void ReportGeneral(const std::string& line);
+
+// The line Report prints, without its line break.
+std::string PortLineText(int port, const std::string& path, const std::string& what);
+
+// What to do instead: choose the device the interface is on in the window, or map the port
+// name to it, or to sim.
 std::string UseAnother(int port);
 
 }  // namespace hardware

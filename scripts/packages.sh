@@ -1,7 +1,7 @@
 # The Debian packages each use of the project needs; sourced by the scripts.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
 RUN_PACKAGES=(fonts-urw-base35 libqt6gui6 qt6-qpa-plugins)
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick tzdata)
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick tzdata xdotool openbox x11-utils)
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 PACKAGE_PACKAGES=(dpkg-dev file)
 PACKAGE_CHECK_PACKAGES=(lintian desktop-file-utils appstream groff-base xvfb imagemagick)

@@ -7,6 +7,8 @@
 
 #include "ConverterAddress.h"
 #include "PlotColors.h"
+#include "PortMenu.h"
+#include "PortStatus.h"
 #include "RecorderFont.h"
 #include "TimeWindowTable.h"
 #include "ui_TForm1.h"
@@ -43,9 +45,13 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TForm1>()),
       services_(std::move(services)),
+      port_status_(std::make_unique<PortStatus>(services_.ports, services_.now)),
+      port_menu_(nullptr),
       Timer1(new QTimer(this)) {
   setFont(RecorderFont());
   ui_->setupUi(this);
+  port_menu_ = new PortMenu(ui_->RaB_Com1, ui_->RaB_Com2, services_.ports, *port_status_,
+                            [this](int port) { TestPort(port); });
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   move(kOuterPos);
@@ -81,9 +87,12 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
+  const uint64_t search = port_status_->Mark();
   const uint8_t port = I2C_FindPort(0);
+  PortChecked(1, search);
+  if (port != 1) PortChecked(2, search);
   if (port == 0) {
-    services_.show_message(this, kNoInterface);
+    services_.show_message(this, kNoInterface, port_status_->SearchReasons(search));
   } else if (port == 1) {
     ui_->RaB_Com1->setChecked(true);
   } else if (port == 2) {
@@ -93,11 +102,33 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::RaB_Com1Click() {
+  const uint64_t since = port_status_->Mark();
   I2C_FindPort(1);
+  PortChecked(1, since);
 }
 
 void TForm1::RaB_Com2Click() {
+  const uint64_t since = port_status_->Mark();
   I2C_FindPort(2);
+  PortChecked(2, since);
+}
+
+void TForm1::PortChecked(int port, uint64_t since) {
+  port_status_->Checked(port, since, I2C_PortError[static_cast<uint8_t>(port)]);
+  port_menu_->UpdateToolTips();
+}
+
+// From the port's menu: an unchecked button is checked, which tests the port through its
+// handler; the checked one is tested anew.
+void TForm1::TestPort(int port) {
+  QRadioButton* button = port == 1 ? ui_->RaB_Com1 : ui_->RaB_Com2;
+  if (!button->isChecked()) {
+    button->setChecked(true);
+  } else if (port == 1) {
+    RaB_Com1Click();
+  } else {
+    RaB_Com2Click();
+  }
 }
 
 void TForm1::Cmd_ResetClick() {

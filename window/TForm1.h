@@ -9,6 +9,8 @@
 #include "WindowServices.h"
 #include "i2c_sio.h"
 
+class PortMenu;
+class PortStatus;
 class QLabel;
 class QTimer;
 
@@ -49,11 +51,15 @@ class TForm1 : public QWidget {
 
  private:
   void FormCreate();
+  void PortChecked(int port, uint64_t since);
+  void TestPort(int port);
   int SelectedTimeWindow() const;
   void FitOuterFrame();
 
   std::unique_ptr<Ui::TForm1> ui_;
   WindowServices services_;
+  std::unique_ptr<PortStatus> port_status_;
+  PortMenu* port_menu_;
   QTimer* Timer1;
   bool outer_frame_fitted_ = false;
   RecorderState state_;

@@ -64,8 +64,9 @@ TEST_F(SerialPortTest, PtyIsNoSerialPortSoTheCheckFailsWithInputsLow) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(I2C_Error, "SCL not high SDA not high ");
   EXPECT_EQ(err, "COM9 (" + pty_ +
-                     "): not a serial port with modem lines; set HARDWARE_COM9=/dev/ttyUSB0 (the "
-                     "port the interface is on) or HARDWARE_COM9=sim\n");
+                     "): not a serial port with modem lines; right-click COM9 in the window and "
+                     "choose the device the interface is on, or set "
+                     "HARDWARE_COM9=/dev/serial/by-id/... (or =sim) before the start\n");
   EXPECT_EQ(CTS(), 0);
   EXPECT_EQ(DCD(), 0);
 }
@@ -92,7 +93,8 @@ TEST_F(SerialPortTest, PortThatCannotBeUsedGetsOneLineAndIsLeftAsItWas) {
   const std::vector<Refusal> refusals = {
       {"missing",
        [](SystemCalls&, std::string& path) { path = "/nonexistent/ttyX"; },
-       {"no such device", "HARDWARE_COM9=/dev/ttyUSB0", "HARDWARE_COM9=sim"},
+       {"no such device; right-click COM9 in the window",
+        "or set HARDWARE_COM9=/dev/serial/by-id/... (or =sim)"},
        false},
       {"control characters in the path",
        [](SystemCalls&, std::string& path) { path = "/nonexistent\nCOM1 (/dev/ttyS0): ok\\"; },
@@ -110,7 +112,7 @@ TEST_F(SerialPortTest, PortThatCannotBeUsedGetsOneLineAndIsLeftAsItWas) {
        {"busy", "stop ModemManager"}},
       {"no modem lines",
        [this](SystemCalls&, std::string&) { SetHangUpOnClose(); },
-       {"not a serial port with modem lines", "HARDWARE_COM9=sim"},
+       {"not a serial port with modem lines", "right-click COM9", "HARDWARE_COM9="},
        true,
        "",
        true},
@@ -119,7 +121,7 @@ TEST_F(SerialPortTest, PortThatCannotBeUsedGetsOneLineAndIsLeftAsItWas) {
          c.node_device[pty_] = makedev(4, 65);
          c.fail_with["open"] = EIO;
        },
-       {"no serial port hardware behind this device", "HARDWARE_COM9=sim"}},
+       {"no serial port hardware behind this device", "right-click COM9", "HARDWARE_COM9="}},
       {"native node, no UART: the lines fail",
        [this](SystemCalls& c, std::string&) {
          c.node_device[pty_] = makedev(4, 65);
@@ -143,7 +145,7 @@ TEST_F(SerialPortTest, PortThatCannotBeUsedGetsOneLineAndIsLeftAsItWas) {
        [this](SystemCalls&, std::string&) {
          WriteFile(dir_ / "console", "tty0 " + pty_.substr(std::string("/dev/").size()) + "\n");
        },
-       {"the system console, never driven; set HARDWARE_COM9="},
+       {"the system console, never driven; right-click COM9"},
        false},
       {"console behind the descriptor",
        [&](SystemCalls& c, std::string&) {

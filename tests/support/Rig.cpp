@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "DeviceNotes.h"
+#include "PortConfig.h"
+#include "PortLog.h"
 #include "PortMap.h"
 
 namespace fake {
@@ -21,6 +23,9 @@ void VirtualClock::DelayUs(int32_t microseconds) {
 
 Rig::Rig() {
   hardware::ForgetDeviceNotes();
+  hardware::ForgetPortLines();
+  hardware::ForgetChosenDevices();
+  hardware::ForgetPortConfigReport();
   hardware::SetClock(&clock);
 }
 

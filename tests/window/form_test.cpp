@@ -42,11 +42,17 @@ T* Control(const QWidget& form, const char* name) {
 struct TestServices {
   QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(10, 0), kBerlin);
   std::vector<QString> messages;
+  std::vector<QString> reasons;  // the informative text below each message
 
   WindowServices Make() {
     return WindowServices{
         .now = [this] { return now; },
-        .show_message = [this](QWidget*, const QString& text) { messages.push_back(text); },
+        .show_message =
+            [this](QWidget*, const QString& text, const QString& informative) {
+              messages.push_back(text);
+              reasons.push_back(informative);
+            },
+        .ports = {},
     };
   }
 };
@@ -321,12 +327,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FormTest, NoInterfaceShowsARealMessageBoxWithOk) {
   SimulatedPorts ports({});
   std::optional<QString> shown;
+  QString informative;
+  std::optional<Qt::TextFormat> informative_format;
   // The message box is modal and runs its own event loop; close it from inside that loop.
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     shown = box->text();
+    informative = box->informativeText();
+    // Shown without a further click, and as text: a device name is no markup.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text() == informative) informative_format = label->textFormat();
+    }
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
     box->button(QMessageBox::Ok)->click();
   });
@@ -335,6 +348,8 @@ TEST_F(FormTest, NoInterfaceShowsARealMessageBoxWithOk) {
   services.now = services_.Make().now;
   TForm1 form(services);
   EXPECT_EQ(shown, "Kein Interface an COM1 und COM2");
+  EXPECT_EQ(informative, "Rechtsklick auf COM1 oder COM2: Schnittstelle wählen.");
+  EXPECT_EQ(informative_format, Qt::PlainText);
   EXPECT_EQ(Control<QLabel>(form, "Lbl_Start")->text(), "10:00:00");
 }
 

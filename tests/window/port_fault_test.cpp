@@ -46,7 +46,9 @@ class PortFaultTest : public testing::Test {
     rig_.emplace();
     const WindowServices services{
         .now = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); },
-        .show_message = [](QWidget*, const QString&) { FAIL() << "the interface is on COM1"; },
+        .show_message = [](QWidget*, const QString&,
+                           const QString&) { FAIL() << "the interface is on COM1"; },
+        .ports = {},
     };
     form_ = std::make_unique<TForm1>(services);
     image_ = form_->findChild<PlotImage*>("Img_Velkor");

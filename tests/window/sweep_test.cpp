@@ -65,7 +65,8 @@ Sample4 Pack(Levels levels) {
 WindowServices QuietServices() {
   return WindowServices{
       .now = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); },
-      .show_message = [](QWidget*, const QString&) {},
+      .show_message = [](QWidget*, const QString&, const QString&) {},
+      .ports = {},
   };
 }
 
@@ -218,7 +219,7 @@ TEST(StartUpMessageTest, TicksDuringTheMessageSampleAddressZeroFromColumnZero) {
   std::map<Pixel, QRgb> painted_during;
   int32_t sweep_x_during = 0;
   WindowServices services = QuietServices();
-  services.show_message = [&](QWidget* form, const QString& text) {
+  services.show_message = [&](QWidget* form, const QString& text, const QString&) {
     messages.push_back(text);
     QDeadlineTimer deadline(10000);
     while (chip.seen.empty() && !deadline.hasExpired()) {

@@ -24,7 +24,8 @@ namespace {
 WindowServices FixedClock() {
   return WindowServices{
       .now = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); },
-      .show_message = [](QWidget*, const QString&) {},
+      .show_message = [](QWidget*, const QString&, const QString&) {},
+      .ports = {},
   };
 }
 

@@ -1,0 +1,40 @@
+// The port map file: which device the user chose for each port name, kept as lines
+// "COM<n>=<path or sim>" in $XDG_CONFIG_HOME/velkor/ports.conf. It is read at every open and
+// written only when the user chooses, atomically, keeping its other lines and comments.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hardware {
+
+// $XDG_CONFIG_HOME/velkor/ports.conf, or ~/.config/velkor/ports.conf when XDG_CONFIG_HOME is
+// unset, empty or not absolute; empty when there is no home folder either.
+std::string PortConfigPath();
+
+struct PortConfigText {
+  std::map<int, std::string> ports;  // mapped ports only: an empty value maps nothing
+  std::vector<int> bad_lines;        // numbered from 1
+};
+
+// Blanks around the key are ignored, the value runs to the end of the line, '#' starts a
+// comment line, and where a port appears twice the last line wins.
+PortConfigText ParsePortConfig(std::string_view text);
+
+// `text` with "COM<port>=<value>" in place of the first line for that port, its later lines
+// dropped, or appended when it has none.
+std::string WithPortLine(std::string_view text, int port, std::string_view value);
+
+// What the file maps now. A file that cannot be read, or lines that make no sense, get one
+// line on stderr per run; the rest of the file still counts. A missing file maps nothing.
+std::map<int, std::string> ReadPortConfig();
+
+// Writes COM<port>=<value> into the file. Returns an empty text, or why it was not written.
+std::string WritePortLine(int port, const std::string& value);
+
+// A new run: the next problem with the file is reported again.
+void ForgetPortConfigReport();
+
+}  // namespace hardware

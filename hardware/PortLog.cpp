@@ -1,0 +1,76 @@
+#include "PortLog.h"
+
+#include <deque>
+#include <map>
+#include <utility>
+
+namespace hardware {
+
+namespace {
+
+// A device that comes and goes says two lines each time; the window shows only the latest.
+constexpr size_t kKeptPerPort = 32;
+
+struct Log {
+  uint64_t count = 0;
+  std::map<int, std::deque<PortLine>> lines;
+  std::map<int, PortLine> losses;
+  std::map<int, bool> opened;
+};
+
+Log& TheLog() {
+  static Log log;
+  return log;
+}
+
+}  // namespace
+
+void KeepPortLine(int port, std::string line, std::string what) {
+  Log& log = TheLog();
+  PortLine kept{.index = log.count++,
+                .port = port,
+                .line = std::move(line),
+                .what = std::move(what),
+                .at = std::chrono::system_clock::now()};
+  kept.loss = kept.what.starts_with("lost");
+  if (kept.loss) log.losses[port] = kept;
+  std::deque<PortLine>& lines = log.lines[port];
+  lines.push_back(std::move(kept));
+  if (lines.size() > kKeptPerPort) lines.pop_front();
+}
+
+uint64_t PortLinesSoFar() {
+  return TheLog().count;
+}
+
+std::vector<PortLine> PortLinesSince(int port, uint64_t mark) {
+  std::vector<PortLine> since;
+  const auto found = TheLog().lines.find(port);
+  if (found == TheLog().lines.end()) return since;
+  for (const PortLine& line : found->second) {
+    if (line.index >= mark) since.push_back(line);
+  }
+  return since;
+}
+
+std::optional<PortLine> LastPortLoss(int port) {
+  const auto found = TheLog().losses.find(port);
+  if (found == TheLog().losses.end()) return std::nullopt;
+  return found->second;
+}
+
+void NotePortOpened(int port, bool open) {
+  TheLog().opened[port] = open;
+}
+
+std::optional<bool> PortOpened(int port) {
+  const auto found = TheLog().opened.find(port);
+  if (found == TheLog().opened.end()) return std::nullopt;
+  return found->second;
+}
+
+void ForgetPortLines() {
+  TheLog() = Log{};
+}
+
+}  // namespace hardware

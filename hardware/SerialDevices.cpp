@@ -1,0 +1,140 @@
+#include "SerialDevices.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "ConsoleCheck.h"
+#include "PosixCalls.h"
+
+namespace hardware {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+DeviceFolders& Folders() {
+  static DeviceFolders folders;
+  return folders;
+}
+
+// Where a path leads after every link; itself when that cannot be said.
+std::string Resolved(const std::string& path) {
+  std::error_code error;
+  const fs::path resolved = fs::canonical(path, error);
+  return error ? path : resolved.string();
+}
+
+std::vector<std::string> SortedNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+// "ttyS" and a number, for example; returns the number or -1.
+int NumberAfter(const std::string& name, const std::string& prefix) {
+  if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+      name.size() > prefix.size() + 4) {
+    return -1;
+  }
+  int number = 0;
+  for (const char digit : name.substr(prefix.size())) {
+    if (digit < '0' || digit > '9') return -1;
+    number = number * 10 + (digit - '0');
+  }
+  return number;
+}
+
+// The kernel makes a ttyS<n> for every possible port; those without a UART hang below the
+// serial8250 placeholder device. The "type" attribute would say more, but only to root.
+bool HasUart(const std::string& tty) {
+  const fs::path device = fs::path(Folders().sys_class_tty) / tty / "device";
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(device, error))) return false;
+  const fs::path behind = fs::canonical(device, error);
+  return !error && behind.filename() != "serial8250";
+}
+
+bool HasControlCharacters(const std::string& text) {
+  return std::ranges::any_of(text, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
+
+}  // namespace
+
+void SetDeviceFolders(DeviceFolders folders) {
+  Folders() = std::move(folders);
+}
+
+std::string WhyRefusedForGood(const std::string& path) {
+  if (path == "sim") return {};
+  if (HasControlCharacters(path)) return "holds a control character or a line break";
+  if (!path.starts_with("/")) return "not an absolute path";
+  // Looked at by its node only: even a brief open could disturb the console.
+  struct stat node {};
+  if (Posix().stat(path.c_str(), &node) == 0 && S_ISCHR(node.st_mode)) {
+    if (const char* never = WhyNeverDriven(node.st_rdev)) return never;
+  }
+  return {};
+}
+
+std::string ShownDevice(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+  return path + " (" + fs::path(Resolved(path)).filename().string() + ")";
+}
+
+std::vector<SerialDevice> ListSerialDevices() {
+  std::vector<SerialDevice> devices;
+  std::set<std::string> named;  // the devices listed so far, resolved
+  const auto add = [&](const std::string& path) {
+    if (!WhyRefusedForGood(path).empty()) return;
+    devices.push_back({path, ShownDevice(path)});
+    named.insert(Resolved(path));
+  };
+
+  for (const std::string& link : SortedNames(Folders().by_id)) {
+    add((fs::path(Folders().by_id) / link).string());
+  }
+  std::vector<std::pair<int, std::string>> natives;
+  for (const std::string& name : SortedNames(Folders().sys_class_tty)) {
+    const int number = NumberAfter(name, "ttyS");
+    if (number >= 0 && HasUart(name)) natives.push_back({number, name});
+  }
+  std::ranges::sort(natives);
+  for (const auto& [number, name] : natives) add((fs::path(Folders().dev) / name).string());
+
+  std::vector<std::pair<std::string, int>> adapters;
+  for (const std::string& name : SortedNames(Folders().dev)) {
+    for (const char* prefix : {"ttyUSB", "ttyACM"}) {
+      const int number = NumberAfter(name, prefix);
+      if (number >= 0) adapters.push_back({prefix, number});
+    }
+  }
+  std::ranges::sort(adapters);
+  for (const auto& [prefix, number] : adapters) {
+    const std::string path = (fs::path(Folders().dev) / (prefix + std::to_string(number))).string();
+    if (named.count(Resolved(path)) == 0) add(path);
+  }
+  return devices;
+}
+
+std::string StableDeviceName(const std::string& path) {
+  const std::string name = fs::path(path).filename().string();
+  if (NumberAfter(name, "ttyUSB") < 0 && NumberAfter(name, "ttyACM") < 0) return path;
+  const std::string device = Resolved(path);
+  for (const std::string& link : SortedNames(Folders().by_id)) {
+    const std::string linked = (fs::path(Folders().by_id) / link).string();
+    if (Resolved(linked) == device) return linked;
+  }
+  return path;
+}
+
+}  // namespace hardware

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A new user's start, with real key events in a fresh X server with a window manager: no
+# HARDWARE_COMn, a scratch ports.conf that maps both ports to devices that do not exist. The
+# message is closed with Return; the context-menu key and Shift+F10 on the focused COM1 button
+# each open its menu; the simulated interface is chosen from it with the arrow keys. Then the
+# plot must show traces and ports.conf must keep the choice. Stops only what it started.
+set -euo pipefail
+velkor=$1
+source "$(dirname "$0")/xvfb.sh"
+
+for tool in Xvfb openbox xdotool xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
+done
+
+tmp=$(mktemp -d)
+xvfb_pid=
+openbox_pid=
+velkor_pid=
+cleanup() {
+  set +e
+  for pid in $velkor_pid $openbox_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+start_xvfb 1024x768x24
+export DISPLAY=$display
+openbox >"$tmp/openbox.log" 2>&1 &
+openbox_pid=$!
+
+mkdir -p "$tmp/config/velkor"
+printf '# both ports on devices that are not there\nCOM1=/nonexistent/one\nCOM2=/nonexistent/two\n' \
+  >"$tmp/config/velkor/ports.conf"
+
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$tmp/velkor.log" >&2
+  exit 1
+}
+
+# The program's visible windows: the message, the main window, an open menu.
+windows() { xdotool search --onlyvisible --classname velkor 2>/dev/null | wc -l; }
+wait_for() {
+  local what=$1 test=$2
+  for _ in $(seq 100); do
+    eval "$test" && return 0
+    kill -0 "$velkor_pid" 2>/dev/null || fail "velkor ended while waiting for $what"
+    sleep 0.1
+  done
+  fail "no $what after 10 s"
+}
+main_window() { xdotool search --onlyvisible --name '^I2C PCF8591 VELKOR' 2>/dev/null | head -n1; }
+
+started=$(date +%s.%N)
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u HARDWARE_COM1 -u HARDWARE_COM2 \
+  XDG_CONFIG_HOME="$tmp/config" "$velkor" >"$tmp/velkor.log" 2>&1 &
+velkor_pid=$!
+
+wait_for "message after the failed search" '[ "$(windows)" -ge 1 ] && [ -z "$(main_window)" ]'
+boxed=$(date +%s.%N)
+sleep 0.3
+xdotool key Return
+wait_for "main window" '[ -n "$(main_window)" ] && [ "$(windows)" -eq 1 ]'
+sleep 0.3
+
+xdotool key Menu
+wait_for "menu from the context-menu key" '[ "$(windows)" -eq 2 ]'
+echo "the context-menu key opened the menu"
+xdotool key Escape
+wait_for "menu closed" '[ "$(windows)" -eq 1 ]'
+
+xdotool key shift+F10
+wait_for "menu from Shift+F10" '[ "$(windows)" -eq 2 ]'
+echo "Shift+F10 opened the menu"
+# From the bottom: "Erneut prüfen", "Anderes Gerät…", the simulated interface.
+chose=$(date +%s.%N)
+xdotool key Up Up Up Return
+
+geometry=$(xwininfo -id "$(main_window)")
+left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+plot="512x258+$((left + 24))+$((top + 32))"
+traced() {
+  import -window root "$tmp/shot.png" 2>/dev/null || return 1
+  convert "$tmp/shot.png" -crop "$plot" +repage -format %c histogram:info:- |
+    grep -q -E '#(0000FF|FF00FF|FF0000)\b'
+}
+wait_for "trace colours in the plot" traced
+recording=$(date +%s.%N)
+
+grep -qx 'COM1=sim' "$tmp/config/velkor/ports.conf" || fail "ports.conf lacks COM1=sim"
+grep -qx '# both ports on devices that are not there' "$tmp/config/velkor/ports.conf" ||
+  fail "ports.conf lost its comment"
+[ "$(grep -c 'no such device' "$tmp/velkor.log")" -eq 2 ] || fail "not one line per port on stderr"
+awk -v s="$started" -v b="$boxed" -v c="$chose" -v r="$recording" 'BEGIN {
+  printf "start to message %.2f s, choice to traces %.2f s, start to traces %.2f s\n", b - s, r - c, r - s
+}'
+cat "$tmp/config/velkor/ports.conf"

@@ -1,0 +1,364 @@
+// The way from a failed start to a recording without a terminal: the reasons in the message,
+// the port buttons' menus and tooltips, and the port map file they write. Through the real
+// port map and port code on a pseudo-terminal whose modem lines loop back like a working
+// interface, linked from a scratch /dev/serial/by-id.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextDocument>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FakeSystemCalls.h"
+#include "PortLog.h"
+#include "Pty.h"
+#include "Rig.h"
+#include "SerialDevices.h"
+#include "TForm1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kNoInterface[] = "Kein Interface an COM1 und COM2";
+const char kWhatToDo[] = "Rechtsklick auf COM1 oder COM2: Schnittstelle wählen.";
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+int Lines(const std::string& text) {
+  return static_cast<int>(std::ranges::count(text, '\n'));
+}
+
+QStringList ItemTexts(const QMenu& menu) {
+  QStringList texts;
+  for (const QAction* item : menu.actions()) texts << item->text();
+  return texts;
+}
+
+QAction* Item(const QMenu& menu, const QString& text) {
+  for (QAction* item : menu.actions()) {
+    if (item->text() == text) return item;
+  }
+  ADD_FAILURE() << "no item " << text.toStdString() << " in "
+                << ItemTexts(menu).join(" | ").toStdString();
+  return nullptr;
+}
+
+// Lines that read low whatever is driven: a port with nothing connected.
+class DeadLines : public hardware::LineDevice {
+ public:
+  void SetDtr(bool) override {}
+  void SetRts(bool) override {}
+  int32_t Cts() override { return 0; }
+  int32_t Dcd() override { return 0; }
+};
+
+// A new user: no HARDWARE_COMn, a scratch config folder whose ports.conf maps both ports to
+// devices that do not exist, and one interface behind a by-id link.
+class PortMenuTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(terminal_.SlavePath().empty());
+    for (const char* name : {"XDG_CONFIG_HOME", "HARDWARE_COM1", "HARDWARE_COM2"}) {
+      const char* value = getenv(name);
+      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    unsetenv("HARDWARE_COM1");
+    unsetenv("HARDWARE_COM2");
+    char dir_template[] = "/tmp/velkor-menu-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    dir_ = dir_template;
+    for (const char* folder : {"config/velkor", "by-id", "tty", "dev"}) {
+      fs::create_directories(dir_ / folder);
+    }
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    file_ = dir_ / "config" / "velkor" / "ports.conf";
+    std::ofstream(file_) << "# my ports\nCOM1=/nonexistent/one\nCOM2=/nonexistent/two\n";
+    link_ = (dir_ / "by-id" / "usb-Velkor_Interface-if00").string();
+    fs::create_symlink(terminal_.SlavePath(), link_);
+    hardware::SetDeviceFolders({.by_id = (dir_ / "by-id").string(),
+                                .sys_class_tty = (dir_ / "tty").string(),
+                                .dev = (dir_ / "dev").string()});
+    calls_.modem = true;
+    fake::InstallSystemCalls(calls_);
+    rig_.emplace();
+  }
+
+  void TearDown() override {
+    form_.reset();
+    rig_.reset();
+    fake::RestoreSystemCalls();
+    hardware::SetDeviceFolders({});
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    fs::remove_all(dir_);
+  }
+
+  WindowServices Services() {
+    return WindowServices{
+        .now = [] { return QDateTime::currentDateTime(); },
+        .show_message =
+            [this](QWidget*, const QString& text, const QString& informative) {
+              messages_.push_back(text);
+              reasons_.push_back(informative);
+            },
+        .ports = {},
+    };
+  }
+
+  // Starts the program anew: a new run of the port library, a new window.
+  void Start(WindowServices services) {
+    form_.reset();
+    rig_.reset();
+    rig_.emplace();
+    messages_.clear();
+    reasons_.clear();
+    form_ = std::make_unique<TForm1>(std::move(services));
+  }
+  void Start() { Start(Services()); }
+
+  QRadioButton* Button(int port) {
+    return form_->findChild<QRadioButton*>(port == 1 ? "RaB_Com1" : "RaB_Com2");
+  }
+
+  // What a right-click sends the port's button (the real mouse and keys are tried under
+  // Xvfb); returns the menu that opened.
+  QMenu* OpenMenu(int port) {
+    form_->show();
+    const QPoint at(4, 4);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, Button(port)->mapToGlobal(at));
+    QApplication::sendEvent(Button(port), &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_NE(menu, nullptr);
+    return menu;
+  }
+
+  static QString PlainToolTip(QRadioButton* button) {
+    QTextDocument shown;
+    shown.setHtml(button->toolTip());
+    // Long lines are broken and go on indented.
+    return shown.toPlainText().replace("\n    ", " ");
+  }
+
+  fake::Pty terminal_;
+  fake::SystemCalls calls_;
+  std::optional<fake::Rig> rig_;
+  std::unique_ptr<TForm1> form_;
+  std::vector<QString> messages_;
+  std::vector<QString> reasons_;
+  fs::path dir_;
+  fs::path file_;
+  std::string link_;
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(PortMenuTest, AFailedSearchShowsWhatThePortLibrarySaidAboutEachPort) {
+  testing::internal::CaptureStderr();
+  Start();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
+  const QStringList reasons = reasons_.front().split('\n');
+  ASSERT_EQ(reasons.size(), 4) << reasons_.front().toStdString();
+  EXPECT_TRUE(reasons[0].startsWith("COM1 (/nonexistent/one): no such device; right-click COM1"));
+  EXPECT_TRUE(reasons[1].startsWith("COM2 (/nonexistent/two): no such device; right-click COM2"));
+  EXPECT_EQ(reasons[2], "");
+  EXPECT_EQ(reasons[3], kWhatToDo);
+  // The same words as on stderr.
+  EXPECT_EQ(err, (reasons[0] + "\n" + reasons[1] + "\n").toStdString());
+  EXPECT_FALSE(Button(1)->isChecked());
+  EXPECT_FALSE(Button(2)->isChecked());
+}
+
+TEST_F(PortMenuTest, APortThatOpenedButFailedTheCheckGetsALineInWords) {
+  std::ofstream(file_) << "COM1=" << link_ << "\nCOM2=/nonexistent/two\n";
+  DeadLines nothing_connected;
+  calls_.wires = &nothing_connected;
+  Start();
+  ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
+  const QStringList reasons = reasons_.front().split('\n');
+  ASSERT_EQ(reasons.size(), 4) << reasons_.front().toStdString();
+  EXPECT_EQ(reasons[0], QString::fromStdString(
+                            "COM1 (" + link_ +
+                            "): opened, but the interface check failed: the lines read low: "
+                            "nothing is connected or the interface has no power (SCL not high "
+                            "SDA not high)"));
+  EXPECT_TRUE(reasons[1].startsWith("COM2 (/nonexistent/two): no such device"));
+  EXPECT_EQ(reasons[3], kWhatToDo);
+}
+
+TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNextStartFindsIt) {
+  testing::internal::CaptureStderr();
+  Start();
+  QMenu* menu = OpenMenu(1);
+  ASSERT_NE(menu, nullptr);
+  const QStringList items = ItemTexts(*menu);
+  const QString link_item = QString::fromStdString(
+      link_ + " (" + fs::path(terminal_.SlavePath()).filename().string() + ")");
+  // The state first, disabled, over as many items as its lines are broken into.
+  const qsizetype state_items = items.indexOf("");
+  ASSERT_GT(state_items, 0) << items.join(" | ").toStdString();
+  const QString state = items.mid(0, state_items).join('\n').replace("\n    ", " ");
+  EXPECT_TRUE(state.startsWith("COM1: /nonexistent/one, ")) << state.toStdString();
+  EXPECT_TRUE(state.contains("no such device; right-click COM1")) << state.toStdString();
+  for (qsizetype item = 0; item < state_items; ++item) {
+    EXPECT_FALSE(menu->actions()[item]->isEnabled());
+    EXPECT_LE(items[item].size(), 80);
+  }
+  EXPECT_EQ(items.mid(state_items), (QStringList{"", link_item, "Simulierte Schnittstelle (sim)",
+                                                 "Anderes Gerät…", "", "Erneut prüfen"}));
+  EXPECT_FALSE(Item(*menu, link_item)->isChecked());
+
+  calls_.count.clear();
+  Item(*menu, link_item)->trigger();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadAll(file_), "# my ports\nCOM1=" + link_ + "\nCOM2=/nonexistent/two\n");
+  EXPECT_TRUE(Button(1)->isChecked());
+  EXPECT_EQ(I2C_Error, "");
+  EXPECT_EQ(calls_.count["open"], 1) << "checking the button tests the port once";
+  EXPECT_TRUE(PlainToolTip(Button(1)).contains("interface found"))
+      << PlainToolTip(Button(1)).toStdString();
+
+  // Sampling goes through the new device: a converter read is line calls on it.
+  const int before = calls_.count["ioctl"];
+  form_->Timer1Timer();
+  EXPECT_GT(calls_.count["ioctl"], before + 400);
+
+  // Reopened, the menu marks the device now mapped.
+  menu = OpenMenu(1);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(Item(*menu, link_item)->isChecked());
+  menu->close();
+
+  Start();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(Button(1)->isChecked()) << "found from the file";
+}
+
+TEST_F(PortMenuTest, TheEnvironmentWinsAtTheStartAndAChoiceInTheWindowForTheRun) {
+  std::ofstream(file_) << "COM1=" << link_ << "\n";
+  setenv("HARDWARE_COM1", "/nonexistent/env", 1);
+  testing::internal::CaptureStderr();
+  Start();
+  ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
+  EXPECT_TRUE(reasons_.front().startsWith("COM1 (/nonexistent/env): no such device"));
+  EXPECT_TRUE(PlainToolTip(Button(1)).contains("HARDWARE_COM1 is set and names this device"));
+
+  Item(*OpenMenu(1), "Simulierte Schnittstelle (sim)")->trigger();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Button(1)->isChecked());
+  EXPECT_EQ(I2C_Error, "");
+  EXPECT_EQ(ReadAll(file_), "COM1=sim\n");
+  const QString state = PlainToolTip(Button(1));
+  EXPECT_TRUE(state.startsWith("COM1: sim, ")) << state.toStdString();
+  EXPECT_TRUE(
+      state.contains("chosen here for this run; HARDWARE_COM1 is set and wins again at "
+                     "the next start"))
+      << state.toStdString();
+
+  testing::internal::CaptureStderr();
+  Start();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(messages_, std::vector<QString>{kNoInterface}) << "the environment again";
+}
+
+TEST_F(PortMenuTest, CheckAgainOnTheUncheckedButtonChecksItAndTestsOnce) {
+  testing::internal::CaptureStderr();
+  Start();
+  const uint64_t mark = hardware::PortLinesSoFar();
+  Item(*OpenMenu(2), "Erneut prüfen")->trigger();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Button(2)->isChecked());
+  EXPECT_EQ(hardware::PortLinesSince(2, mark).size(), 1u) << err;
+}
+
+TEST_F(PortMenuTest, ATypedPathThatIsRefusedIsNeitherMappedNorWritten) {
+  WindowServices services = Services();
+  services.ports.ask_path = [](QWidget*, int, const QString& current) -> std::optional<QString> {
+    EXPECT_EQ(current, "/nonexistent/one");
+    return "/dev/x\nCOM2 (/dev/ttyS1): interface found";
+  };
+  testing::internal::CaptureStderr();
+  Start(services);
+  testing::internal::GetCapturedStderr();
+  const std::string before = ReadAll(file_);
+
+  QAction* other = Item(*OpenMenu(1), "Anderes Gerät…");
+  testing::internal::CaptureStderr();
+  other->trigger();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Lines(err), 1) << err;
+  EXPECT_EQ(err,
+            "COM1 (/dev/x\\x0aCOM2 (/dev/ttyS1): interface found): not chosen: holds a control "
+            "character or a line break\n");
+  EXPECT_EQ(ReadAll(file_), before);
+  EXPECT_FALSE(Button(1)->isChecked());
+  EXPECT_TRUE(PlainToolTip(Button(1)).contains("not chosen: holds a control character"));
+}
+
+TEST_F(PortMenuTest, TheTooltipShowsDeviceNamesAsTextAndKeepsTheLastLoss) {
+  const std::string odd_link = (dir_ / "by-id" / "usb-<b>Bold&amp;Co").string();
+  fs::create_symlink(terminal_.SlavePath(), odd_link);
+  std::ofstream(file_) << "COM1=" << odd_link << "\n";
+  testing::internal::CaptureStderr();
+  Start();
+  ASSERT_TRUE(Button(1)->isChecked());
+  EXPECT_TRUE(PlainToolTip(Button(1)).startsWith(QString::fromStdString("COM1: " + odd_link)));
+
+  // Pulled out during the sweep, then back: the loss stays in sight.
+  calls_.PullOut();
+  for (int tick = 0; tick < 3; ++tick) {
+    form_->Timer1Timer();
+    rig_->clock.now_us += 120'000;
+  }
+  calls_.PlugIn();
+  for (int tick = 0; tick < 5; ++tick) {
+    form_->Timer1Timer();
+    rig_->clock.now_us += 120'000;
+  }
+  testing::internal::GetCapturedStderr();
+  QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), Button(1)->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(Button(1), &hover);
+  const QStringList state = PlainToolTip(Button(1)).split('\n');
+  ASSERT_GE(state.size(), 2) << state.join('\n').toStdString();
+  EXPECT_TRUE(state[0].endsWith("back, opened again")) << state[0].toStdString();
+  EXPECT_TRUE(state[1].startsWith("last loss: ")) << state[1].toStdString();
+  EXPECT_TRUE(state[1].contains("lost (Input/output error)")) << state[1].toStdString();
+}
+
+TEST_F(PortMenuTest, AnUnreadableFileIsOneLineAndTheWindowStillStarts) {
+  std::ofstream(dir_ / "plain") << "";
+  setenv("XDG_CONFIG_HOME", (dir_ / "plain").c_str(), 1);
+  setenv("HARDWARE_COM2", "/nonexistent/two", 1);
+  testing::internal::CaptureStderr();
+  Start();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::ranges::count(err, '\n'), 3) << err;  // the file's line, then one per port
+  EXPECT_NE(err.find("/plain/velkor/ports.conf (Not a directory)"), std::string::npos) << err;
+  ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
+  EXPECT_TRUE(reasons_.front().contains("ports.conf (Not a directory)"));
+}
+
+}  // namespace

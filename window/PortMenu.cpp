@@ -1,0 +1,137 @@
+#include "PortMenu.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+#include <QRadioButton>
+#include <QShortcut>
+#include <utility>
+
+namespace {
+
+const char kSimulated[] = "Simulierte Schnittstelle (sim)";
+const char kOtherDevice[] = "Anderes Gerät…";
+const char kCheckAgain[] = "Erneut prüfen";
+
+// The library's lines are long; a tooltip or menu as wide as the screen is hard to read.
+constexpr qsizetype kWidestLine = 80;
+
+// Each line broken at blanks into pieces of at most kWidestLine characters where it can be;
+// the pieces after the first are indented.
+QStringList Wrapped(const QStringList& lines) {
+  QStringList pieces;
+  for (const QString& line : lines) {
+    QString piece;
+    for (const QString& word : line.split(' ')) {
+      if (!piece.isEmpty() && piece.size() + 1 + word.size() > kWidestLine) {
+        pieces << piece;
+        piece = "    ";
+      }
+      piece += (piece.isEmpty() || piece == "    " ? "" : " ") + word;
+    }
+    pieces << piece;
+  }
+  return pieces;
+}
+
+// A menu item shows its text as given: '&' would otherwise mark a shortcut key.
+QString AsItemText(QString text) {
+  return text.replace('&', "&&");
+}
+
+// Qt shows a tooltip as rich text when it looks like markup; a device name must not.
+QString AsPlainToolTip(const QStringList& lines) {
+  QStringList escaped;
+  for (const QString& line : lines) escaped << line.toHtmlEscaped();
+  return "<p style='white-space:pre'>" + escaped.join("<br>") + "</p>";
+}
+
+}  // namespace
+
+PortMenu::PortMenu(QRadioButton* com1, QRadioButton* com2, const PortServices& ports,
+                   const PortStatus& status, std::function<void(int port)> test)
+    : QObject(com1),
+      com1_(com1),
+      com2_(com2),
+      ports_(ports),
+      status_(status),
+      test_(std::move(test)) {
+  for (const int port : {1, 2}) {
+    QRadioButton* button = Button(port);
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QWidget::customContextMenuRequested, this,
+            [this, port, button](QPoint at) { Popup(port, button->mapToGlobal(at)); });
+    // The context-menu key arrives as a context-menu event; Shift+F10 does not on X11.
+    auto* shift_f10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), button);
+    shift_f10->setContext(Qt::WidgetShortcut);
+    connect(shift_f10, &QShortcut::activated, this, [this, port, button] {
+      Popup(port, button->mapToGlobal(button->rect().bottomLeft()));
+    });
+    button->installEventFilter(this);
+  }
+}
+
+QRadioButton* PortMenu::Button(int port) const {
+  return port == 1 ? com1_ : com2_;
+}
+
+void PortMenu::Popup(int port, QPoint global) {
+  QMenu* menu = MakeMenu(port);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(global);
+}
+
+QMenu* PortMenu::MakeMenu(int port) {
+  auto* menu = new QMenu(Button(port));
+  menu->setObjectName(QString("PortMenu_COM%1").arg(port));
+  // For keyboard users, who never see the tooltip.
+  for (const QString& line : Wrapped(status_.StateLines(port))) {
+    menu->addAction(AsItemText(line))->setEnabled(false);
+  }
+  menu->addSeparator();
+
+  const QString mapped = ports_.mapped(port).device;
+  const auto add_device = [&](const QString& text, const QString& device) {
+    QAction* item = menu->addAction(AsItemText(text));
+    if (device == mapped) {
+      item->setCheckable(true);
+      item->setChecked(true);
+    }
+    connect(item, &QAction::triggered, this, [this, port, device] { Choose(port, device); });
+  };
+  for (const PortDevice& device : ports_.devices()) add_device(device.shown, device.path);
+  add_device(kSimulated, "sim");
+  connect(menu->addAction(kOtherDevice), &QAction::triggered, this,
+          [this, port] { AskAndChoose(port); });
+  menu->addSeparator();
+  connect(menu->addAction(kCheckAgain), &QAction::triggered, this, [this, port] {
+    test_(port);
+    UpdateToolTips();
+  });
+  return menu;
+}
+
+void PortMenu::Choose(int port, const QString& device) {
+  if (ports_.choose(port, device)) test_(port);
+  UpdateToolTips();
+}
+
+void PortMenu::AskAndChoose(int port) {
+  const std::optional<QString> path =
+      ports_.ask_path(Button(port)->window(), port, ports_.mapped(port).device);
+  if (path) Choose(port, *path);
+}
+
+void PortMenu::UpdateToolTips() {
+  for (const int port : {1, 2})
+    Button(port)->setToolTip(AsPlainToolTip(Wrapped(status_.StateLines(port))));
+}
+
+// The state can change at any time (a device pulled out during a sweep): a tooltip is made
+// anew each time it is shown.
+bool PortMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && (watched == com1_ || watched == com2_)) {
+    UpdateToolTips();
+  }
+  return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,45 @@
+// The port buttons' menus and tooltips. A right-click, the context-menu key or Shift+F10 on a
+// port button opens a menu of the serial devices present; choosing one maps the port to it
+// and tests the port. Each button's tooltip is the port's state.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+#include "PortServices.h"
+#include "PortStatus.h"
+
+class QMenu;
+class QRadioButton;
+
+class PortMenu : public QObject {
+  Q_OBJECT
+
+ public:
+  // `test` makes COM<port> the port in use and tests it once: checks an unchecked button,
+  // whose handler tests it, and tests the checked one anew.
+  PortMenu(QRadioButton* com1, QRadioButton* com2, const PortServices& ports,
+           const PortStatus& status, std::function<void(int port)> test);
+
+  // Opens COM<port>'s menu at `global`, without waiting for a choice.
+  void Popup(int port, QPoint global);
+  // Sets both tooltips to the ports' states now.
+  void UpdateToolTips();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QRadioButton* Button(int port) const;
+  QMenu* MakeMenu(int port);
+  void Choose(int port, const QString& device);
+  void AskAndChoose(int port);
+
+  QRadioButton* com1_;
+  QRadioButton* com2_;
+  const PortServices& ports_;
+  const PortStatus& status_;
+  std::function<void(int port)> test_;
+};

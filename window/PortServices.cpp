@@ -1,0 +1,83 @@
+#include "PortServices.h"
+
+#include <QInputDialog>
+#include <chrono>
+
+#include "PortLog.h"
+#include "PortMap.h"
+#include "PortReport.h"
+#include "SerialDevices.h"
+
+namespace port_library {
+
+namespace {
+
+PortSaid Said(const hardware::PortLine& line) {
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(line.at.time_since_epoch()).count();
+  return PortSaid{.index = line.index,
+                  .line = QString::fromStdString(line.line),
+                  .what = QString::fromStdString(line.what),
+                  .at = QDateTime::fromMSecsSinceEpoch(ms),
+                  .loss = line.loss};
+}
+
+}  // namespace
+
+std::vector<PortDevice> Devices() {
+  std::vector<PortDevice> devices;
+  for (const hardware::SerialDevice& device : hardware::ListSerialDevices()) {
+    devices.push_back({QString::fromStdString(device.path), QString::fromStdString(device.shown)});
+  }
+  return devices;
+}
+
+PortMapped Mapped(int port) {
+  const hardware::PortMapping mapping = hardware::MappingForPort(port);
+  return PortMapped{.device = QString::fromStdString(mapping.device),
+                    .shown = QString::fromStdString(hardware::ShownDevice(mapping.device)),
+                    .chosen = mapping.source == hardware::PortSource::kChosen,
+                    .environment_set = mapping.environment_set};
+}
+
+bool Choose(int port, const QString& device) {
+  return hardware::ChooseDeviceForPort(port, device.toStdString());
+}
+
+uint64_t SaidSoFar() {
+  return hardware::PortLinesSoFar();
+}
+
+std::vector<PortSaid> SaidSince(int port, uint64_t mark) {
+  std::vector<PortSaid> said;
+  for (const hardware::PortLine& line : hardware::PortLinesSince(port, mark)) {
+    said.push_back(Said(line));
+  }
+  return said;
+}
+
+std::optional<PortSaid> LastLoss(int port) {
+  const std::optional<hardware::PortLine> loss = hardware::LastPortLoss(port);
+  if (!loss) return std::nullopt;
+  return Said(*loss);
+}
+
+std::optional<bool> Opened(int port) {
+  return hardware::PortOpened(port);
+}
+
+QString LineText(int port, const QString& device, const QString& what) {
+  return QString::fromStdString(
+      hardware::PortLineText(port, device.toStdString(), what.toStdString()));
+}
+
+std::optional<QString> AskPath(QWidget* parent, int port, const QString& current) {
+  bool ok = false;
+  const QString path =
+      QInputDialog::getText(parent, QString("COM%1").arg(port),
+                            QString("Gerät für COM%1:").arg(port), QLineEdit::Normal, current, &ok);
+  if (!ok || path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+}  // namespace port_library

@@ -1,0 +1,66 @@
+// What the window asks of the port library about its ports: the devices present, the map from
+// port names to devices, the user's choice, and what the library said about each port. The
+// members start out as the port library's own; tests put in what they need.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+struct PortDevice {
+  QString path;   // what a choice stores
+  QString shown;  // the path, and for a link the device behind it
+};
+
+struct PortMapped {
+  QString device;  // a path or "sim"
+  QString shown;
+  bool chosen = false;           // chosen in the window during this run
+  bool environment_set = false;  // HARDWARE_COMn names the port
+};
+
+// One line the port library said about a port.
+struct PortSaid {
+  uint64_t index = 0;  // counts the lines of the run
+  QString line;        // as on stderr
+  QString what;        // without "COM<n> (<path>): "
+  QDateTime at;
+  bool loss = false;
+};
+
+namespace port_library {
+std::vector<PortDevice> Devices();
+PortMapped Mapped(int port);
+bool Choose(int port, const QString& device);
+uint64_t SaidSoFar();
+std::vector<PortSaid> SaidSince(int port, uint64_t mark);
+std::optional<PortSaid> LastLoss(int port);
+std::optional<bool> Opened(int port);
+QString LineText(int port, const QString& device, const QString& what);
+// Asks the user for a device path for COM<port>; nothing when cancelled.
+std::optional<QString> AskPath(QWidget* parent, int port, const QString& current);
+}  // namespace port_library
+
+struct PortServices {
+  std::function<std::vector<PortDevice>()> devices = port_library::Devices;
+  std::function<PortMapped(int port)> mapped = port_library::Mapped;
+  // Maps the port to the device for this run and keeps it; false when refused.
+  std::function<bool(int port, const QString& device)> choose = port_library::Choose;
+  std::function<uint64_t()> said_so_far = port_library::SaidSoFar;
+  // Port 0: lines about no one port.
+  std::function<std::vector<PortSaid>(int port, uint64_t mark)> said_since =
+      port_library::SaidSince;
+  std::function<std::optional<PortSaid>(int port)> last_loss = port_library::LastLoss;
+  // Whether the latest open of the port succeeded; nothing before the first.
+  std::function<std::optional<bool>(int port)> opened = port_library::Opened;
+  // A line in the style of the library's own.
+  std::function<QString(int port, const QString& device, const QString& what)> line_text =
+      port_library::LineText;
+  std::function<std::optional<QString>(QWidget* parent, int port, const QString& current)>
+      ask_path = port_library::AskPath;
+};

@@ -1,0 +1,102 @@
+#include "PortStatus.h"
+
+#include <QTimeZone>
+#include <utility>
+#include <vector>
+
+#include "CheckWords.h"
+
+namespace {
+
+const char kWhatToDo[] = "Rechtsklick auf COM1 oder COM2: Schnittstelle wählen.";
+
+QString Trimmed(const std::string& diagnosis) {
+  return QString::fromStdString(diagnosis).trimmed();
+}
+
+}  // namespace
+
+PortStatus::PortStatus(const PortServices& ports, std::function<QDateTime()> now)
+    : ports_(ports), now_(std::move(now)) {}
+
+uint64_t PortStatus::Mark() const {
+  return ports_.said_so_far();
+}
+
+void PortStatus::Checked(int port, uint64_t since, const std::string& diagnosis) {
+  checks_[port] = Check{.since = since,
+                        .mark = ports_.said_so_far(),
+                        .at = now_(),
+                        .diagnosis = diagnosis,
+                        .opened = ports_.opened(port).value_or(false)};
+}
+
+QString PortStatus::When(const QDateTime& at) const {
+  const QDateTime local = at.toTimeZone(now_().timeZone());
+  return local.date() == now_().date() ? local.toString("hh:mm:ss")
+                                       : local.toString("dd.MM.yyyy hh:mm:ss");
+}
+
+QString PortStatus::CheckText(const Check& check) const {
+  if (check.diagnosis.empty()) return "interface found";
+  if (!check.opened) return "not opened, so the interface check failed";
+  return QString("the interface check failed: %1 (%2)")
+      .arg(QString::fromStdString(CheckInWords(check.diagnosis)), Trimmed(check.diagnosis));
+}
+
+QStringList PortStatus::StateLines(int port) const {
+  const PortMapped mapped = ports_.mapped(port);
+  const std::vector<PortSaid> said = ports_.said_since(port, 0);
+  const auto found = checks_.find(port);
+  const Check* check = found == checks_.end() ? nullptr : &found->second;
+
+  // A port that did not open has its reason in the library's line; the failed check only
+  // follows from it.
+  const bool check_is_last = check != nullptr && (said.empty() || said.back().index < check->mark);
+  const bool reason_said = check != nullptr && !check->opened && !said.empty();
+  QStringList lines;
+  std::optional<uint64_t> shown_index;
+  if (check_is_last && !reason_said) {
+    lines << When(check->at) + " " + CheckText(*check);
+    // What the library said while the port was opened for the check, such as its figures.
+    for (const PortSaid& line : said) {
+      if (line.index >= check->since) lines << When(line.at) + " " + line.what;
+    }
+  } else if (!said.empty()) {
+    lines << When(said.back().at) + " " + said.back().what;
+    shown_index = said.back().index;
+  } else {
+    lines << "not tested yet";
+  }
+  lines.front() = QString("COM%1: %2, %3").arg(port).arg(mapped.shown, lines.front());
+
+  const std::optional<PortSaid> loss = ports_.last_loss(port);
+  if (loss && shown_index != loss->index) {
+    lines << "last loss: " + When(loss->at) + " " + loss->what;
+  }
+  const QString variable = QString("HARDWARE_COM%1").arg(port);
+  if (mapped.chosen && mapped.environment_set) {
+    lines << "chosen here for this run; " + variable + " is set and wins again at the next start";
+  } else if (mapped.environment_set) {
+    lines << variable + " is set and names this device at every start";
+  }
+  return lines;
+}
+
+QString PortStatus::SearchReasons(uint64_t mark) const {
+  QStringList lines;
+  for (const PortSaid& said : ports_.said_since(0, mark)) lines << said.line;
+  for (const int port : {1, 2}) {
+    for (const PortSaid& said : ports_.said_since(port, mark)) lines << said.line;
+    const auto check = checks_.find(port);
+    if (check == checks_.end() || check->second.mark < mark || !check->second.opened ||
+        check->second.diagnosis.empty()) {
+      continue;
+    }
+    lines << ports_.line_text(port, ports_.mapped(port).device,
+                              "opened, but " + CheckText(check->second));
+  }
+  if (!lines.isEmpty()) lines << "";
+  lines << kWhatToDo;
+  return lines.join('\n');
+}
