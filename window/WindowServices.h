@@ -1,5 +1,6 @@
-// What the window takes from its surroundings besides the bus: the local clock and the modal
-// message. Tests put their own in, to fix the time Reset reads or to stand in for the message.
+// What the window takes from its surroundings besides the bus: the local clock, the modal
+// message and the dialogs of saving. Tests put their own in, to fix the time Reset reads or
+// to stand in for the message and the dialogs.
 #pragma once
 
 #include <QDateTime>
@@ -13,7 +14,15 @@ struct WindowServices {
   std::function<QDateTime()> now;
   // Shows text with an OK button and returns once it is closed; the event loop runs meanwhile.
   std::function<void(QWidget* parent, const QString& text)> show_message;
+  // Windows that never save may leave the members below out.
+  // Asks for the path to save under, offering `suggested`; empty when the user cancels. It
+  // never asks about files that exist: the caller does, once for the pair.
+  std::function<QString(QWidget* parent, const QString& suggested)> save_file_name = {};
+  // Asks for a folder, starting in `start`; empty when the user cancels.
+  std::function<QString(QWidget* parent, const QString& start)> choose_folder = {};
+  // Asks `question` with the answers replace and cancel; true for replace.
+  std::function<bool(QWidget* parent, const QString& question)> confirm_replace = {};
 };
 
-// The local clock and a real message box.
+// The local clock, a real message box and the platform's file dialogs.
 WindowServices DesktopServices();
