@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QMetaObject>
 #include <cerrno>
 #include <string>
@@ -20,13 +21,14 @@ SaveOutcome Write(const QImage& plot, const std::vector<SweepSample>& samples, c
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   // Encoding into memory fails only when memory runs out.
-  if (!plot.save(&buffer, "PNG"))
+  if (!plot.save(&buffer, "PNG")) {
     return SaveOutcome{stem, QString::fromStdString(SaveErrorText(ENOMEM))};
+  }
   const PairResult result =
-      WriteFilePair(stem.toStdString(), std::string_view(png.constData(), png.size()),
-                    SweepCsv(samples), collision);
+      WriteFilePair(QFile::encodeName(stem).toStdString(),
+                    std::string_view(png.constData(), png.size()), SweepCsv(samples), collision);
   return SaveOutcome{
-      QString::fromStdString(result.stem),
+      QFile::decodeName(result.stem.c_str()),
       result.error == 0 ? QString() : QString::fromStdString(SaveErrorText(result.error))};
 }
 
