@@ -2,16 +2,24 @@
 // converter with the real bus pauses: how late each tick comes against Reset + k x 120 ms,
 // whether that lateness grows over the sweep, what share of one core the sweep takes and the
 // peak memory. Runs offscreen unless a platform is named.
+// With every sweep saved (unless --no-save): how late the ticks after the wrap come, while the
+// sweep that ended is written, and how long saving one whole sweep takes.
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ProcessUsage.h"
+#include "SweepRecord.h"
+#include "SweepSaver.h"
 #include "TForm1.h"
 
 namespace {
@@ -19,6 +27,8 @@ namespace {
 using Clk = std::chrono::steady_clock;
 
 constexpr int kTicksPerSweep = 502;
+constexpr int kTicksAfterWrap = 25;
+constexpr int kSaves = 20;
 constexpr auto kInterval = std::chrono::milliseconds(120);
 
 // Notes when each timer event arrives, before the tick handler runs.
@@ -37,15 +47,51 @@ double Ms(Clk::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Saves a whole sweep of `plot` again and again, each time until it is on disk.
+void TimeSaves(const QImage& plot, const QString& folder) {
+  SweepRecord record;
+  const QDateTime start = QDateTime::currentDateTime();
+  record.Start(start);
+  for (int column = 0; column <= 500; ++column) {
+    record.Append(column, start.addMSecs(120 * (column + 2)), 0x80604020u + column);
+  }
+  SweepSaver saver;
+  std::vector<double> handed_in;
+  std::vector<double> written;
+  for (int i = 0; i < kSaves; ++i) {
+    const Clk::time_point asked = Clk::now();
+    Clk::time_point done;
+    saver.Save(plot, record.Samples(), folder + "/timed", Collision::kNextFreeName,
+               [&](const SaveOutcome&) { done = Clk::now(); });
+    handed_in.push_back(Ms(Clk::now() - asked));
+    saver.WaitForAll();
+    written.push_back(Ms(done - asked));
+  }
+  std::sort(written.begin(), written.end());
+  std::printf(
+      "save one sweep (501 rows)     on disk after median %.3f ms, worst %.3f ms; "
+      "the window's thread %.3f ms to hand it in\n",
+      Median(written), written.back(), Median(handed_in));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const bool save_every = !(argc > 1 && std::strcmp(argv[1], "--no-save") == 0);
   setenv("HARDWARE_COM1", "sim", 1);
   setenv("HARDWARE_COM2", "/nonexistent", 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  QTemporaryDir folder;
 
-  TForm1 form;
+  WindowServices services = DesktopServices();
+  services.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
+  TForm1 form(services);
   // Reset, the last step of the window's creation, has just started Timer1.
   const Clk::time_point reset = Clk::now();
   const double cpu_at_reset = fake::CpuSeconds();
@@ -54,16 +100,24 @@ int main(int argc, char* argv[]) {
   auto* timer = form.findChild<QTimer*>("Timer1");
   TickArrivals arrivals;
   timer->installEventFilter(&arrivals);
+  if (save_every) form.findChild<QAction*>("Mnu_SaveEvery")->trigger();
   double cpu_at_end = 0;
   Clk::time_point end;
+  // Runs after Timer1Timer, so at the last tick of the sweep after the wrap's Reset.
   QObject::connect(timer, &QTimer::timeout, [&] {
-    if (arrivals.times.size() < kTicksPerSweep) return;
-    end = Clk::now();
-    cpu_at_end = fake::CpuSeconds();
-    app.quit();
+    if (arrivals.times.size() == kTicksPerSweep) {
+      end = Clk::now();
+      cpu_at_end = fake::CpuSeconds();
+    }
+    if (arrivals.times.size() == kTicksPerSweep + kTicksAfterWrap) app.quit();
   });
   app.exec();
 
+  std::vector<double> after_wrap;
+  for (int j = 0; j < kTicksAfterWrap; ++j) {
+    after_wrap.push_back(Ms(arrivals.times[kTicksPerSweep + j] - (end + kInterval * (j + 1))));
+  }
+  arrivals.times.resize(kTicksPerSweep);
   std::vector<double> lateness;
   for (std::size_t k = 0; k < arrivals.times.size(); ++k) {
     lateness.push_back(Ms(arrivals.times[k] - (reset + kInterval * static_cast<int>(k + 1))));
@@ -87,5 +141,15 @@ int main(int argc, char* argv[]) {
               100 * (cpu_at_end - cpu_at_reset) / wall);
   std::printf("peak memory (max RSS)         %.1f MiB\n",
               static_cast<double>(fake::PeakKiB()) / 1024);
+  std::printf("%d ticks after the wrap, %s   first %.3f ms late, median %.3f ms, worst %.3f ms\n",
+              kTicksAfterWrap, save_every ? "sweep saved" : "not saved  ", after_wrap.front(),
+              Median(after_wrap), *std::max_element(after_wrap.begin(), after_wrap.end()));
+  if (save_every) {
+    // The picture of the sweep that ended at the wrap, a whole one.
+    form.close();
+    const QDir saved(folder.path());
+    const QImage plot(saved.filePath(saved.entryList({"velkor-*.png"}).value(0)));
+    TimeSaves(plot.convertToFormat(QImage::Format_RGB32), folder.path());
+  }
   return 0;
 }

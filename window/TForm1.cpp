@@ -72,6 +72,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
     RaB_Com2Click();
   });
   connect(ui_->Cmd_Reset, &QPushButton::clicked, this, &TForm1::Cmd_ResetClick);
+  sweeps_ = std::make_unique<SweepSaving>(this, ui_->Img_Velkor, services_);
 
   // A precise timer keeps its ticks on the grid set when it was started, however long a
   // tick takes, so a sweep does not drift.
@@ -132,6 +133,7 @@ void TForm1::TestPort(int port) {
 }
 
 void TForm1::Cmd_ResetClick() {
+  sweeps_->SweepEnded();
   state_.ConverterAddr = ConverterAddressFromText(ui_->Edi_VelkorAdr->text().toStdString());
   Timer1->stop();
   state_.SweepX = -1;
@@ -142,6 +144,7 @@ void TForm1::Cmd_ResetClick() {
 
   // The end is a real instant, shown in local time, so it stays right across a clock change.
   const QDateTime now = services_.now();
+  sweeps_->SweepStarted(now);
   SetCaption(ui_->Lbl_Start, now.toString(kClockFormat));
   const qint64 sweep_ms = qint64{Timer1->interval()} * kLastColumn;
   SetCaption(ui_->Lbl_End, now.addMSecs(sweep_ms).toString(kClockFormat));
@@ -149,6 +152,7 @@ void TForm1::Cmd_ResetClick() {
 }
 
 void TForm1::Timer1Timer() {
+  const QDateTime read_start = services_.now();
   state_.NewSample =
       PCF8591_Read4(static_cast<uint8_t>(state_.ConverterAddr & 0xFF), ControlByte, kAnalogOutput);
   PlotCanvas& canvas = ui_->Img_Velkor->Canvas();
@@ -159,9 +163,15 @@ void TForm1::Timer1Timer() {
   }
   // Only this column changed.
   ui_->Img_Velkor->update(state_.SweepX, 0, 1, ui_->Img_Velkor->height());
+  sweeps_->SampleDrawn(state_.SweepX, read_start, state_.NewSample);
   state_.OldSample = state_.NewSample;
   state_.SweepX += 1;
   if (state_.SweepX > kLastColumn) Cmd_ResetClick();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  sweeps_->WindowClosing();
+  QWidget::closeEvent(event);
 }
 
 int TForm1::SelectedTimeWindow() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "SweepSaving.h"
 #include "WindowServices.h"
 #include "i2c_sio.h"
 
@@ -48,6 +49,7 @@ class TForm1 : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void FormCreate();
@@ -63,4 +65,5 @@ class TForm1 : public QWidget {
   QTimer* Timer1;
   bool outer_frame_fitted_ = false;
   RecorderState state_;
+  std::unique_ptr<SweepSaving> sweeps_;
 };

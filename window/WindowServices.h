@@ -1,6 +1,7 @@
 // What the window takes from its surroundings besides the bus: the local clock, the modal
-// message and the port library's view of the ports. Tests put their own in, to fix the time
-// Reset reads, to stand in for the message or for the devices present.
+// message, the port library's view of the ports and the dialogs of saving. Tests put their own
+// in, to fix the time Reset reads, to stand in for the message, the devices present or the
+// dialogs.
 #pragma once
 
 #include <QDateTime>
@@ -20,7 +21,15 @@ struct WindowServices {
       show_message;
   // The devices, the port map and what the port library said; the library's own unless set.
   PortServices ports;
+  // Windows that never save may leave the members below out.
+  // Asks for the path to save under, offering `suggested`; empty when the user cancels. It
+  // never asks about files that exist: the caller does, once for the pair.
+  std::function<QString(QWidget* parent, const QString& suggested)> save_file_name = {};
+  // Asks for a folder, starting in `start`; empty when the user cancels.
+  std::function<QString(QWidget* parent, const QString& start)> choose_folder = {};
+  // Asks `question` with the answers replace and cancel; true for replace.
+  std::function<bool(QWidget* parent, const QString& question)> confirm_replace = {};
 };
 
-// The local clock, a real message box and the port library.
+// The local clock, a real message box, the port library and the platform's file dialogs.
 WindowServices DesktopServices();

@@ -1,0 +1,344 @@
+// Saving through the real window on the simulated converter: the sweep shown (Ctrl+S or the
+// plot's menu) and every sweep as it ends, with the clock moved by hand.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QTimer>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AnalogInputs.h"
+#include "Board.h"
+#include "I2cSlave.h"
+#include "Pcf8591.h"
+#include "PlotImage.h"
+#include "SimulatedPorts.h"
+#include "TForm1.h"
+
+namespace {
+
+using Levels = std::array<uint8_t, 4>;
+
+constexpr int64_t kIntervalUs = 120'000;
+const QDateTime kTen(QDate(2026, 12, 16), QTime(10, 0), QTimeZone("Europe/Berlin"));
+
+QString Row(int column, int ms, Levels levels) {
+  return QString("%1,%2,%3,%4,%5,%6\r\n")
+      .arg(kTen.addMSecs(ms).toString("yyyy-MM-ddTHH:mm:ss.zzz+01:00"))
+      .arg(column)
+      .arg(levels[0])
+      .arg(levels[1])
+      .arg(levels[2])
+      .arg(levels[3]);
+}
+
+QString ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The converter at 0x90 on COM1. The window's clock is ten o'clock at the last Reset plus the
+// port library's virtual time since then, so each read costs the time its pauses take.
+class SaveTest : public testing::Test {
+ protected:
+  SaveTest() {
+    board_.Attach(slave_);
+    WindowServices services = DesktopServices();
+    services.now = [this] { return kTen.addMSecs((ports_.clock.now_us - origin_us_) / 1000); };
+    services.show_message = [this](QWidget*, const QString& text, const QString&) {
+      EXPECT_FALSE(in_tick_) << "a box inside the tick holds the timer";
+      messages_.push_back(text);
+    };
+    services.save_file_name = [this](QWidget*, const QString& suggested) {
+      suggestions_.push_back(suggested);
+      if (while_dialog_) std::exchange(while_dialog_, nullptr)();
+      if (names_.empty()) return QString();
+      const QString name = names_.front();
+      names_.pop_front();
+      return name;
+    };
+    services.choose_folder = [this](QWidget*, const QString&) { return folder_answer_; };
+    services.confirm_replace = [this](QWidget*, const QString& question) {
+      questions_.push_back(question);
+      return replace_answer_;
+    };
+    form_ = std::make_unique<TForm1>(services);
+    image_ = form_->findChild<PlotImage*>("Img_Velkor");
+    Reset();
+  }
+
+  // A new sweep at ten o'clock.
+  void Reset() {
+    origin_us_ = ports_.clock.now_us;
+    tick_ = 0;
+    form_->Cmd_ResetClick();
+  }
+
+  // The k-th tick of the sweep, on time: its read begins k intervals after Reset.
+  void Tick(Levels levels) {
+    ++tick_;
+    ports_.clock.now_us = origin_us_ + tick_ * kIntervalUs;
+    inputs_.Set(levels);
+    in_tick_ = true;
+    form_->Timer1Timer();
+    in_tick_ = false;
+  }
+
+  QAction* Item(const char* name) { return form_->findChild<QAction*>(name); }
+
+  QString In(const QString& name) const { return QDir(folder_.path()).filePath(name); }
+
+  // Every name in the folder, hidden ones too.
+  QStringList Names() const {
+    return QDir(folder_.path())
+        .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
+
+  // Lets the event loop run until `done` holds, at most five seconds.
+  template <typename Condition>
+  bool Until(Condition done) {
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+  }
+
+  sim::HeldInputs inputs_;
+  sim::Pcf8591 converter_{inputs_, 0};
+  sim::I2cSlave slave_{converter_};
+  sim::Board board_;
+  SimulatedPorts ports_{{{1, SimulatedPorts::Lines(board_)}}};
+  QTemporaryDir folder_;
+  int64_t origin_us_ = 0;
+  int64_t tick_ = 0;
+  bool in_tick_ = false;
+  std::vector<QString> messages_;
+  std::vector<QString> suggestions_;
+  std::deque<QString> names_;  // what the save dialog answers, one a call; then it cancels
+  std::function<void()> while_dialog_;
+  QString folder_answer_;
+  std::vector<QString> questions_;
+  bool replace_answer_ = true;
+  std::unique_ptr<TForm1> form_;
+  PlotImage* image_ = nullptr;
+};
+
+TEST_F(SaveTest, CtrlSSavesThePlotAndItsSamplesAsTheyStandWhenTheDialogCloses) {
+  form_->show();
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  std::vector<Levels> read;
+  for (int k = 0; k < 12; ++k) {
+    read.push_back({uint8_t(10 + k), uint8_t(200 - 3 * k), uint8_t(k % 2 * 255), 128});
+    Tick(read.back());
+  }
+  // One more tick comes while the dialog is open; the name is typed with an extension.
+  names_ = {In("run.CSV")};
+  while_dialog_ = [&] {
+    read.push_back({1, 2, 3, 4});
+    Tick(read.back());
+  };
+  QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
+
+  ASSERT_EQ(suggestions_, std::vector<QString>{QDir::home().filePath("velkor-2026-12-16-100000")});
+  ASSERT_TRUE(Until([&] { return QFile::exists(In("run.csv")); }));
+  EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
+  const QImage png(In("run.png"));
+  EXPECT_EQ(png.size(), QSize(512, 258));
+  EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), image_->Canvas().Bitmap());
+
+  // The first tick draws column -1, which gets no row; tick k reads k intervals after Reset.
+  QString csv = "time,column,ch0,ch1,ch2,ch3\r\n";
+  for (int k = 2; k <= static_cast<int>(read.size()); ++k) {
+    csv += Row(k - 2, k * 120, read[static_cast<std::size_t>(k - 1)]);
+  }
+  EXPECT_EQ(ReadAll(In("run.csv")), csv);
+  EXPECT_TRUE(messages_.empty());
+
+  // The next save offers the folder used last, and a cancelled dialog writes nothing.
+  QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(suggestions_.back(), In("velkor-2026-12-16-100000"));
+  QApplication::processEvents();
+  EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
+}
+
+TEST_F(SaveTest, ARightClickOnThePlotOpensItsMenu) {
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  auto* menu = form_->findChild<QMenu*>("Pop_Plot");
+  ASSERT_NE(menu, nullptr);
+  // Through the window system, which makes a right click a context menu request.
+  QTest::mouseClick(form_->windowHandle(), Qt::RightButton, {},
+                    image_->mapTo(form_.get(), QPoint(100, 100)));
+  ASSERT_TRUE(Until([&] { return menu->isVisible(); }));
+  QStringList items;
+  for (const QAction* action : menu->actions()) items << action->text();
+  EXPECT_EQ(items, (QStringList{"Speichern…", "Jeden Sweep speichern…"}));
+  EXPECT_EQ(Item("Mnu_Save")->shortcut(), QKeySequence("Ctrl+S"));
+  EXPECT_TRUE(Item("Mnu_SaveEvery")->isCheckable());
+  EXPECT_FALSE(Item("Mnu_SaveEvery")->isChecked());
+  menu->close();
+}
+
+TEST_F(SaveTest, ExistingFilesAreReplacedOnlyAfterOneQuestionForThePair) {
+  QFile old(In("run.csv"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  Tick({1, 1, 1, 1});
+  Tick({5, 6, 7, 8});
+
+  // Declined: the dialog comes back with the same name, and is then cancelled.
+  replace_answer_ = false;
+  names_ = {In("run")};
+  Item("Mnu_Save")->trigger();
+  EXPECT_EQ(questions_,
+            std::vector<QString>{"run.csv gibt es schon.\nrun.png und run.csv ersetzen?"});
+  EXPECT_EQ(suggestions_.back(), In("run"));
+  EXPECT_EQ(ReadAll(In("run.csv")), "old");
+
+  replace_answer_ = true;
+  names_ = {In("run.png")};
+  Item("Mnu_Save")->trigger();
+  EXPECT_EQ(questions_.size(), 2u);
+  ASSERT_TRUE(Until([&] { return ReadAll(In("run.csv")) != "old"; }));
+  EXPECT_EQ(ReadAll(In("run.csv")), "time,column,ch0,ch1,ch2,ch3\r\n" + Row(0, 240, {5, 6, 7, 8}));
+  EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
+}
+
+// Qt's own dialog, the one a bare X server gets: the name typed there is taken without Qt's
+// question about the existing file, which our one question replaces.
+TEST_F(SaveTest, TheDesktopDialogAsksNothingAboutExistingFiles) {
+  QFile old(In("run.png"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.close();
+  const WindowServices desktop = DesktopServices();
+  QString seen;
+  QTimer typist;
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    typist.stop();
+    seen = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("run.png");
+    QTest::keyClick(dialog, Qt::Key_Return);
+  });
+  typist.start(10);
+  const QString chosen = desktop.save_file_name(form_.get(), In("velkor-2026-12-16-100000"));
+  EXPECT_EQ(seen, "velkor-2026-12-16-100000");
+  EXPECT_EQ(chosen, In("run.png"));
+}
+
+TEST_F(SaveTest, EverySweepSavesOnePairWhenItEndsUnderItsOwnStartTime) {
+  // A file of the first sweep's name is there: the pair goes beside it, under a new name.
+  QFile taken(In("velkor-2026-12-16-100000.csv"));
+  ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+  taken.close();
+  folder_answer_ = folder_.path();
+  Item("Mnu_SaveEvery")->trigger();
+  EXPECT_TRUE(Item("Mnu_SaveEvery")->isChecked());
+  EXPECT_EQ(Item("Mnu_SaveEvery")->text(), "Jeden Sweep speichern in " + folder_.path());
+
+  // 502 ticks: columns -1 to 500, then the wrap.
+  for (int k = 0; k < 501; ++k) Tick({uint8_t(k % 256), 0, 0, 0});
+  QApplication::processEvents();
+  EXPECT_EQ(Names(), QStringList{"velkor-2026-12-16-100000.csv"}) << "saved before the wrap";
+  Tick({7, 7, 7, 7});
+  ASSERT_EQ(form_->State().SweepX, -1);
+  // The data file is put in place last.
+  ASSERT_TRUE(Until([&] { return QFile::exists(In("velkor-2026-12-16-100000-2.csv")); }));
+  EXPECT_EQ(Names(),
+            (QStringList{"velkor-2026-12-16-100000-2.csv", "velkor-2026-12-16-100000-2.png",
+                         "velkor-2026-12-16-100000.csv"}));
+  const QString first = ReadAll(In("velkor-2026-12-16-100000-2.csv"));
+  EXPECT_EQ(first.count("\r\n"), 1 + 501);
+  EXPECT_TRUE(first.endsWith(Row(500, 502 * 120, {7, 7, 7, 7})));
+  EXPECT_TRUE(ReadAll(In("velkor-2026-12-16-100000.csv")).isEmpty());
+
+  // The wrap's Reset came after the last read: the next sweep starts at 10:01:00.something.
+  // Cut short by Reset, it is saved as far as it got.
+  ports_.clock.now_us = origin_us_ + 600 * kIntervalUs;  // 10:01:12
+  origin_us_ = ports_.clock.now_us;
+  tick_ = 0;
+  Tick({1, 2, 3, 4});
+  Tick({1, 2, 3, 5});
+  Reset();
+  ASSERT_TRUE(Until([&] { return QFile::exists(In("velkor-2026-12-16-100100.csv")); }));
+  EXPECT_EQ(Names().size(), 5);
+  EXPECT_TRUE(Names().contains("velkor-2026-12-16-100100.png"));
+  EXPECT_EQ(ReadAll(In("velkor-2026-12-16-100100.csv")).count("\r\n"), 2);
+
+  // Chosen again, the item stops it.
+  Item("Mnu_SaveEvery")->trigger();
+  EXPECT_FALSE(Item("Mnu_SaveEvery")->isChecked());
+  EXPECT_EQ(Item("Mnu_SaveEvery")->text(), "Jeden Sweep speichern…");
+  Tick({1, 1, 1, 1});
+  Tick({2, 2, 2, 2});
+  Reset();
+
+  // On again: closing the window saves the sweep as far as it got, before the window goes.
+  Item("Mnu_SaveEvery")->trigger();
+  Tick({1, 1, 1, 1});
+  Tick({3, 3, 3, 3});
+  form_->close();
+  EXPECT_EQ(Names().size(), 7);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SaveTest, AFolderThatCannotBeWrittenGivesOneMessageAndNoFile) {
+  QFile plain(In("plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  Tick({1, 1, 1, 1});
+  Tick({2, 2, 2, 2});
+
+  names_ = {In("plain/run")};
+  Item("Mnu_Save")->trigger();
+  ASSERT_TRUE(Until([&] { return !messages_.empty(); }));
+  EXPECT_EQ(messages_,
+            std::vector<QString>{"Der Sweep wurde nicht gespeichert:\n" + In("plain/run") +
+                                 ".png und .csv\n\nEin Teil des Pfads ist kein Ordner."});
+
+  // Every sweep: the first failure in a box, after the tick; later ones in the menu's text,
+  // and sampling goes on.
+  messages_.clear();
+  folder_answer_ = In("plain/sweeps");
+  Item("Mnu_SaveEvery")->trigger();
+  for (int sweep = 0; sweep < 3; ++sweep) {
+    Tick({1, 1, 1, 1});
+    Tick({2, 2, 2, 2});
+    Reset();
+  }
+  ASSERT_TRUE(Until([&] { return !messages_.empty(); }));
+  ASSERT_TRUE(Until([&] { return Item("Mnu_SaveEvery")->text().contains("nicht gespeichert"); }));
+  Tick({3, 3, 3, 3});
+  Tick({4, 4, 4, 4});
+  EXPECT_EQ(form_->State().SweepX, 1);
+  EXPECT_TRUE(form_->findChild<QTimer*>("Timer1")->isActive());
+  form_->close();  // waits for the last saves
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].startsWith("Der Sweep wurde nicht gespeichert:\n" +
+                                      In("plain/sweeps/velkor-2026-12-16-100000")));
+  EXPECT_TRUE(Item("Mnu_SaveEvery")->isChecked());
+  EXPECT_EQ(Item("Mnu_SaveEvery")->text(), "Jeden Sweep speichern in " + In("plain/sweeps") +
+                                               " – nicht gespeichert: Ein Teil des Pfads ist kein "
+                                               "Ordner");
+  EXPECT_EQ(Names(), QStringList{"plain"});
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Two files that belong together, <stem>.png and <stem>.csv, put in place so that no reader
+// ever sees half a file or one without the other: each is written to a temporary file in the
+// same folder and synced, and both are renamed only once both are written. A failure leaves
+// no temporary file behind. POSIX only; it blocks for as long as the disk takes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class Collision {
+  kReplace,       // files of that name are replaced
+  kFail,          // a file of that name fails the pair with EEXIST
+  kNextFreeName,  // <stem>-2, <stem>-3, ... until neither name exists
+};
+
+struct PairResult {
+  int error = 0;     // errno of the step that failed, 0 when both are in place
+  std::string stem;  // the stem the pair got (with kNextFreeName, perhaps with a suffix)
+};
+
+PairResult WriteFilePair(const std::string& stem, std::string_view png, std::string_view csv,
+                         Collision collision);

@@ -1,0 +1,24 @@
+// The plot's menu, opened by a right click on the plot: "Speichern…" saves the sweep shown,
+// and so does Ctrl+S anywhere in the window, since the plot takes no focus; the checkable
+// "Jeden Sweep speichern…" saves each sweep as it ends, and while checked it names its folder
+// and says when a save has failed.
+#pragma once
+
+#include <QMenu>
+#include <QString>
+
+class QAction;
+
+class PlotMenu : public QMenu {
+  Q_OBJECT
+
+ public:
+  PlotMenu(QWidget* window, QWidget* plot);
+
+  QAction* Mnu_Save;
+  QAction* Mnu_SaveEvery;
+
+  // Saving every sweep into `folder`, or not when it is empty; `failure` is why the last
+  // save failed, empty while none has.
+  void ShowSaveEvery(const QString& folder, const QString& failure);
+};

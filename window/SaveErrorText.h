@@ -1,0 +1,7 @@
+// Why a file could not be saved, in the window's German, from the error code of the failed
+// step. Qt's and the C library's own texts are English.
+#pragma once
+
+#include <string>
+
+std::string SaveErrorText(int error);

@@ -1,0 +1,40 @@
+#include "SweepCsv.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string LocalTimeText(int64_t utc_ms, int32_t utc_offset_s) {
+  using namespace std::chrono;
+  const sys_time<milliseconds> local{milliseconds{utc_ms + int64_t{utc_offset_s} * 1000}};
+  const sys_days day = floor<days>(local);
+  const year_month_day date{day};
+  const hh_mm_ss<milliseconds> time{local - day};
+  const int32_t offset_min = std::abs(utc_offset_s) / 60;
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03d%c%02d:%02d",
+                static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+                static_cast<int>(time.subseconds().count()), utc_offset_s < 0 ? '-' : '+',
+                offset_min / 60, offset_min % 60);
+  return text;
+}
+
+}  // namespace
+
+std::string SweepCsv(const std::vector<SweepSample>& samples) {
+  std::string csv = std::string(kSweepCsvHeader) + "\r\n";
+  csv.reserve(csv.size() + samples.size() * 56);
+  for (const SweepSample& s : samples) {
+    char values[32];
+    std::snprintf(values, sizeof values, ",%d,%u,%u,%u,%u\r\n", s.column,
+                  unsigned{Sample4Channel(s.values, 0)}, unsigned{Sample4Channel(s.values, 1)},
+                  unsigned{Sample4Channel(s.values, 2)}, unsigned{Sample4Channel(s.values, 3)});
+    csv += LocalTimeText(s.read_start_ms, s.utc_offset_s);
+    csv += values;
+  }
+  return csv;
+}

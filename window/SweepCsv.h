@@ -1,0 +1,14 @@
+// A sweep's samples as comma-separated text: a header line, then one line per sample in the
+// order they were read, every line ended by CR LF; no field needs quotes. The time is the
+// local time as ISO 8601 with milliseconds and its offset, written even when it is zero:
+// 2026-12-16T10:00:00.120+01:00.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "SweepSample.h"
+
+inline constexpr char kSweepCsvHeader[] = "time,column,ch0,ch1,ch2,ch3";
+
+std::string SweepCsv(const std::vector<SweepSample>& samples);

@@ -1,0 +1,13 @@
+// One sample as the sweep keeps it: where it was drawn, when its read began, what it read.
+#pragma once
+
+#include <cstdint>
+
+#include "i2c_sio.h"
+
+struct SweepSample {
+  int column;             // plot column, 0 to 500
+  int64_t read_start_ms;  // start of the read, milliseconds since 1970-01-01 UTC
+  int32_t utc_offset_s;   // the local time's offset from UTC at that moment
+  Sample4 values;         // the converter's four raw channel values
+};

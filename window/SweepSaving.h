@@ -1,0 +1,50 @@
+// Keeping what the plot recorded: the sweep shown, saved when the user asks (Ctrl+S or
+// "Speichern…"), and, once the user picks a folder, every sweep as it ends, for this run
+// only. A save writes <name>.png, the plot's bitmap, and <name>.csv, its samples, off the
+// window's thread; a failure is shown in a message box after the tick that caused it.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include "SweepRecord.h"
+#include "SweepSaver.h"
+#include "WindowServices.h"
+
+class PlotImage;
+class PlotMenu;
+
+class SweepSaving : public QObject {
+  Q_OBJECT
+
+ public:
+  // `services` must outlive this.
+  SweepSaving(QWidget* window, PlotImage* plot, const WindowServices& services);
+
+  // The window's hooks: a sweep starts at Reset, each drawn sample is kept, and a sweep ends
+  // before Reset clears the plot (at the wrap, at Reset, when the window closes).
+  void SweepStarted(const QDateTime& start);
+  void SampleDrawn(int column, const QDateTime& read_start, Sample4 values);
+  void SweepEnded();
+  // The sweep ends, and the window waits until everything is written.
+  void WindowClosing();
+
+  // The plot menu's two items.
+  void Mnu_SaveClick();
+  void Mnu_SaveEveryClick();
+
+ private:
+  void Failed(const SaveOutcome& outcome, bool every);
+
+  QWidget* window_;
+  PlotImage* plot_;
+  const WindowServices& services_;
+  PlotMenu* menu_;
+  SweepRecord record_;
+  SweepSaver saver_;
+  QString last_folder_;               // of the last save or folder chosen in this run
+  QString every_folder_;              // where each sweep goes; empty: nowhere
+  QString every_failure_;             // why the last save of every sweep failed
+  bool every_failure_shown_ = false;  // once a run in a box, then only on stderr
+};
