@@ -296,7 +296,7 @@ class TimedSweepTest : public testing::Test {
     form_->Timer1Timer();
   }
 
-  // One tick whose read starts this many intervals after the start of the running sweep.
+  // One tick that comes this many intervals after the start of the running sweep.
   void TickAt(int64_t intervals, Levels levels) {
     ports_.clock.now_us = form_->State().SweepStartUs + intervals * IntervalUs();
     Tick(levels);
@@ -319,7 +319,7 @@ class TimedSweepTest : public testing::Test {
 };
 
 const Levels kA = {10, 20, 30, 40};
-const Levels kB = {12, 20, 30, 40};  // channel 0 one step up from kA: rows 246 and 245
+const Levels kB = {12, 20, 30, 40};  // channel 0 two above kA: a rise paints rows 246 and 245
 
 struct Pacing {
   const char* name;
