@@ -9,7 +9,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "velkor reads the four analog inputs of a PCF8591 8-bit converter at a fixed
 rate and draws them as four coloured traces, 500 columns a sweep, with sweeps
-from one minute to 24 hours.
+from one minute to a year.
 .
 It needs a small interface that turns the four handshake lines of a serial
 port into an I2C bus (SCL on RTS and DCD, SDA on DTR and CTS) and a PCF8591 on

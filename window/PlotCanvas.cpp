@@ -46,6 +46,10 @@ void PlotCanvas::LineTo(int x, int y) {
   pen_pos_ = QPoint(x, y);
 }
 
+void PlotCanvas::PaintPixel(int x, int y) {
+  Paint(x, y, pen_color_);
+}
+
 void PlotCanvas::FillRect(int left, int top, int right, int bottom) {
   const int x0 = std::max(left, 0);
   const int y0 = std::max(top, 0);

@@ -6,10 +6,11 @@
 #include <utility>
 
 #include "ConverterAddress.h"
-#include "PlotColors.h"
+#include "PlotColumns.h"
 #include "PortMenu.h"
 #include "PortStatus.h"
 #include "RecorderFont.h"
+#include "SweepColumns.h"
 #include "TimeWindowTable.h"
 #include "ui_TForm1.h"
 
@@ -17,9 +18,6 @@ namespace {
 
 constexpr uint8_t ControlByte = 0x44;
 constexpr uint8_t kAnalogOutput = 255;
-// Value v of a channel is drawn on row kZeroRow - v.
-constexpr int kZeroRow = 256;
-constexpr int kLastColumn = 500;
 constexpr QPoint kOuterPos(192, 107);
 constexpr QSize kOuterSize(561, 340);
 const char kNoInterface[] = "Kein Interface an COM1 und COM2";
@@ -74,13 +72,13 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   connect(ui_->Cmd_Reset, &QPushButton::clicked, this, &TForm1::Cmd_ResetClick);
   sweeps_ = std::make_unique<SweepSaving>(this, ui_->Img_Velkor, services_);
 
-  // A precise timer keeps its ticks on the grid set when it was started, however long a
-  // tick takes, so a sweep does not drift.
+  // A precise timer keeps its ticks on the grid set when it was started, so ticks on time
+  // step one column each; a late one lands in the column of its own time.
   Timer1->setObjectName("Timer1");
   Timer1->setTimerType(Qt::PreciseTimer);
   Timer1->setInterval(kDefaultIntervalMs);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-  Timer1->start();
+  StartTimer1();
 
   FormCreate();
 }
@@ -148,30 +146,43 @@ void TForm1::Cmd_ResetClick() {
   SetCaption(ui_->Lbl_Start, now.toString(kClockFormat));
   const qint64 sweep_ms = qint64{Timer1->interval()} * kLastColumn;
   SetCaption(ui_->Lbl_End, now.addMSecs(sweep_ms).toString(kClockFormat));
-  Timer1->start();
+  StartTimer1();
 }
 
 void TForm1::Timer1Timer() {
+  // The tick's time is when it comes. A read that outlasts the interval makes the next tick
+  // come late, and so moves that one on.
+  const int64_t tick_us = services_.sweep_now_us();
   const QDateTime read_start = services_.now();
   state_.NewSample =
       PCF8591_Read4(static_cast<uint8_t>(state_.ConverterAddr & 0xFF), ControlByte, kAnalogOutput);
+  const int32_t column =
+      SweepColumn(state_.SweepStartUs, tick_us, Timer1->interval(), state_.SweepX);
   PlotCanvas& canvas = ui_->Img_Velkor->Canvas();
-  for (int channel = 0; channel < 4; ++channel) {
-    canvas.SetPenColor(ChannelColor[channel]);
-    canvas.MoveTo(state_.SweepX, kZeroRow - Sample4Channel(state_.OldSample, channel));
-    canvas.LineTo(state_.SweepX, kZeroRow - Sample4Channel(state_.NewSample, channel));
+  for (int32_t held = state_.SweepX; held < column; ++held) {
+    DrawHeldColumn(canvas, held, state_.OldSample);
   }
-  // Only this column changed.
-  ui_->Img_Velkor->update(state_.SweepX, 0, 1, ui_->Img_Velkor->height());
-  sweeps_->SampleDrawn(state_.SweepX, read_start, state_.NewSample);
+  // A sample due past the last column lies after the sweep's end, which comes without it.
+  if (column <= kLastColumn) {
+    DrawSampleColumn(canvas, column, state_.OldSample, state_.NewSample);
+    sweeps_->SampleDrawn(column, read_start, state_.NewSample);
+  }
+  // Only these columns changed.
+  ui_->Img_Velkor->update(state_.SweepX, 0, column - state_.SweepX + 1, ui_->Img_Velkor->height());
   state_.OldSample = state_.NewSample;
-  state_.SweepX += 1;
+  state_.SweepX = column + 1;
   if (state_.SweepX > kLastColumn) Cmd_ResetClick();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   sweeps_->WindowClosing();
   QWidget::closeEvent(event);
+}
+
+// The sweep counts its time from now; Timer1's first tick comes one interval later.
+void TForm1::StartTimer1() {
+  state_.SweepStartUs = services_.sweep_now_us();
+  Timer1->start();
 }
 
 int TForm1::SelectedTimeWindow() const {

@@ -25,6 +25,7 @@ struct RecorderState {
   int32_t SweepX = 0;         // plot column of the next sample
   Sample4 NewSample = 0;      // read in this tick
   Sample4 OldSample = 0;      // read in the tick before; Reset keeps it
+  int64_t SweepStartUs = 0;   // sweep clock when Timer1 last started: column time counts from here
 };
 
 class TForm1 : public QWidget {
@@ -41,7 +42,8 @@ class TForm1 : public QWidget {
   void RaB_Com2Click();
   // Reset: starts a new sweep with the address and time window shown now.
   void Cmd_ResetClick();
-  // One sample of the four channels, drawn into the next column.
+  // One sample of the four channels, drawn into the column of its time; the columns its time
+  // skipped hold the sample before.
   void Timer1Timer();
 
   const RecorderState& State() const { return state_; }
@@ -56,6 +58,7 @@ class TForm1 : public QWidget {
   void PortChecked(int port, uint64_t since);
   void TestPort(int port);
   int SelectedTimeWindow() const;
+  void StartTimer1();
   void FitOuterFrame();
 
   std::unique_ptr<Ui::TForm1> ui_;

@@ -3,10 +3,12 @@
 
 #include <array>
 
+// With nothing selected a sweep runs one minute.
 constexpr int kDefaultIntervalMs = 120;
 
-// Items 0 to 4 ("1 min" to "24 h"); the others and "nothing selected" keep the default.
-constexpr std::array<int, 5> TimeWindowTable = {120, 1200, 7200, 57600, 172800};
+// Items 0 to 7, "1 min" to "365 d".
+constexpr std::array<int, 8> TimeWindowTable = {120,    1200,    7200,    57600,
+                                                172800, 1209600, 5356800, 63072000};
 
 constexpr int TimeWindowInterval(int item_index) {
   if (item_index < 0 || item_index >= static_cast<int>(TimeWindowTable.size())) {

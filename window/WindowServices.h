@@ -1,16 +1,21 @@
 // What the window takes from its surroundings besides the bus: the local clock, the modal
-// message, the port library's view of the ports and the dialogs of saving. Tests put their own
-// in, to fix the time Reset reads, to stand in for the message, the devices present or the
-// dialogs.
+// message, the port library's view of the ports, the dialogs of saving and the clock the sweep
+// counts its time on. Tests put their own in, to fix the time Reset reads, to stand in for the
+// message, the devices present or the dialogs, or to run the sweep on the port library's clock.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "PortServices.h"
 
 class QWidget;
+
+// Microseconds on CLOCK_BOOTTIME: it runs on while the machine sleeps, and setting the wall
+// clock does not move it.
+int64_t BootTimeUs();
 
 struct WindowServices {
   // The current time; it is shown in the time zone it carries.
@@ -29,7 +34,11 @@ struct WindowServices {
   std::function<QString(QWidget* parent, const QString& start)> choose_folder = {};
   // Asks `question` with the answers replace and cancel; true for replace.
   std::function<bool(QWidget* parent, const QString& question)> confirm_replace = {};
+  // Microseconds on the clock that places each sample in its column; only differences mean
+  // anything. Services that leave it out count on the boot-time clock.
+  std::function<int64_t()> sweep_now_us = BootTimeUs;
 };
 
-// The local clock, a real message box, the port library and the platform's file dialogs.
+// The local clock, a real message box, the port library, the platform's file dialogs and the
+// boot-time clock.
 WindowServices DesktopServices();

@@ -45,9 +45,10 @@ TEST(ConverterAddressTest, HexTextOrSixtyFour) {
 }
 
 TEST(TimeWindowTableTest, IntervalPerItem) {
-  // Item index -> ms: the window's length / 500; items without an entry keep 120 ms.
-  const std::pair<int, int> cases[] = {{-1, 120},   {0, 120}, {1, 1200}, {2, 7200}, {3, 57600},
-                                       {4, 172800}, {5, 120}, {6, 120},  {7, 120}};
+  // Item index -> ms: the window's length / 500; nothing selected runs one minute.
+  const std::pair<int, int> cases[] = {{-1, 120},    {0, 120},     {1, 1200},
+                                       {2, 7200},    {3, 57600},   {4, 172800},
+                                       {5, 1209600}, {6, 5356800}, {7, 63072000}};
   for (const auto& [item, interval] : cases) {
     EXPECT_EQ(TimeWindowInterval(item), interval) << "item " << item;
   }

@@ -447,16 +447,18 @@ INSTANTIATE_TEST_SUITE_P(
         SweepTimes{"OneHourAtTen", 2, Berlin(2024, 5, 6, 10, 0), 7200, "10:00:00", "11:00:00"},
         SweepTimes{"EightHours", 3, Berlin(2024, 5, 6, 20, 30, 15), 57600, "20:30:15", "04:30:15"},
         SweepTimes{"OneDay", 4, Berlin(2024, 5, 6, 14, 7, 9), 172800, "14:07:09", "14:07:09"},
-        SweepTimes{"SevenDaysKeepsOneMinute", 5, Berlin(2024, 5, 6, 8, 0), 120, "08:00:00",
-                   "08:01:00"},
-        SweepTimes{"YearKeepsOneMinute", 7, Berlin(2024, 5, 6, 8, 0), 120, "08:00:00", "08:01:00"},
+        SweepTimes{"SevenDays", 5, Berlin(2024, 5, 6, 8, 0), 1209600, "08:00:00", "08:00:00"},
+        SweepTimes{"ThirtyOneDays", 6, Berlin(2024, 5, 6, 8, 0), 5356800, "08:00:00", "08:00:00"},
+        SweepTimes{"Year", 7, Berlin(2024, 5, 6, 8, 0, 1), 63072000, "08:00:01", "08:00:01"},
         // Clocks go forward at 02:00 on 31 March and back at 03:00 on 27 October.
         SweepTimes{"OneHourIntoSummerTime", 2, BerlinAtUtc(2024, 3, 31, 0, 30), 7200, "01:30:00",
                    "03:30:00"},
         SweepTimes{"OneHourIntoWinterTime", 2, BerlinAtUtc(2024, 10, 27, 0, 30), 7200, "02:30:00",
                    "02:30:00"},
         SweepTimes{"OneDayAcrossTheChange", 4, Berlin(2024, 3, 30, 12, 0), 172800, "12:00:00",
-                   "13:00:00"}),
+                   "13:00:00"},
+        SweepTimes{"ThirtyOneDaysAcrossTheChange", 6, Berlin(2024, 10, 20, 12, 0), 5356800,
+                   "12:00:00", "11:00:00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -67,6 +67,18 @@ TEST(PlotCanvasTest, OutsideTheBitmapIsClipped) {
   EXPECT_EQ(PaintedPixels(canvas), (std::set<Pixel>{{510, 5}, {511, 5}, {0, 1}, {0, 0}}));
 }
 
+TEST(PlotCanvasTest, PixelInThePensColourLeavesThePen) {
+  PlotCanvas canvas(kPlotSize);
+  canvas.SetPenColor(clBlue);
+  canvas.MoveTo(7, 8);
+  canvas.PaintPixel(20, 30);
+  canvas.PaintPixel(-1, 30);
+  canvas.PaintPixel(20, 258);
+  EXPECT_EQ(PaintedPixels(canvas), (std::set<Pixel>{{20, 30}}));
+  EXPECT_EQ(canvas.Bitmap().pixel(20, 30), clBlue);
+  EXPECT_EQ(canvas.PenPos(), QPoint(7, 8));
+}
+
 TEST(PlotCanvasTest, DiagonalAndShallowLines) {
   PlotCanvas canvas(kPlotSize);
   canvas.MoveTo(10, 10);

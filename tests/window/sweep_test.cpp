@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
@@ -12,12 +13,16 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "AnalogInputs.h"
 #include "Board.h"
+#include "HardwareSeam.h"
 #include "I2cSlave.h"
+#include "LateLines.h"
 #include "Pcf8591.h"
 #include "PlotColors.h"
 #include "PlotImage.h"
@@ -55,6 +60,22 @@ std::map<Pixel, QRgb> Painted(const QImage& bitmap) {
     }
   }
   return pixels;
+}
+
+// Columns the sweep passed without a sample: one pixel per channel at the held levels.
+std::map<Pixel, QRgb> Held(const std::vector<int>& columns, Levels levels) {
+  std::map<Pixel, QRgb> pixels;
+  for (int column : columns) {
+    for (int channel = 0; channel < 4; ++channel) {
+      pixels[{column, 256 - levels[channel]}] = ChannelColor[channel];
+    }
+  }
+  return pixels;
+}
+
+std::map<Pixel, QRgb> Both(std::map<Pixel, QRgb> first, const std::map<Pixel, QRgb>& second) {
+  first.insert(second.begin(), second.end());
+  return first;
 }
 
 Sample4 Pack(Levels levels) {
@@ -244,6 +265,200 @@ TEST(StartUpMessageTest, TicksDuringTheMessageSampleAddressZeroFromColumnZero) {
   EXPECT_EQ(form.State().ConverterAddr, 0x90);
   EXPECT_TRUE(Painted(form.findChild<PlotImage*>("Img_Velkor")->Canvas().Bitmap()).empty());
   EXPECT_TRUE(form.findChild<QTimer*>("Timer1")->isActive());
+}
+
+// The port library's clock, the rig's virtual one, as the sweep's clock: it moves only with the
+// bus's pauses, the line calls of a slow port and what a test adds.
+int64_t LibraryClockUs() {
+  return hardware::CurrentClock().NowUs();
+}
+
+// The sweep on the library's clock, with one converter at 0x90 on COM1 and a wall clock that
+// counts its reads.
+class TimedSweepTest : public testing::Test {
+ protected:
+  TimedSweepTest() {
+    board_.Attach(slave_);
+    form_ = std::make_unique<TForm1>(WindowServices{
+        .now =
+            [this] {
+              ++wall_reads_;
+              return wall_;
+            },
+        .show_message = [](QWidget*, const QString&, const QString&) {},
+        .ports = {},
+        .sweep_now_us = LibraryClockUs,
+    });
+    image_ = form_->findChild<PlotImage*>("Img_Velkor");
+    timer_ = form_->findChild<QTimer*>("Timer1");
+  }
+
+  void Tick(Levels levels) {
+    inputs_.Set(levels);
+    ++ticks_;
+    form_->Timer1Timer();
+  }
+
+  // Each tick reads the wall clock once, for its sample's time, and so does each Reset.
+  int Resets() const { return wall_reads_ - ticks_; }
+
+  // One tick that comes this many intervals after the start of the running sweep.
+  void TickAt(int64_t intervals, Levels levels) {
+    ports_.clock.now_us = form_->State().SweepStartUs + intervals * IntervalUs();
+    Tick(levels);
+  }
+
+  int64_t IntervalUs() const { return int64_t{timer_->interval()} * 1000; }
+  const QImage& Bitmap() { return image_->Canvas().Bitmap(); }
+  QString StartLabel() const { return form_->findChild<QLabel*>("Lbl_Start")->text(); }
+
+  QDateTime wall_ = QDateTime(QDate(2024, 5, 6), QTime(10, 0));
+  int wall_reads_ = 0;
+  int ticks_ = 0;
+  sim::HeldInputs inputs_;
+  sim::Pcf8591 converter_{inputs_, 0};
+  sim::I2cSlave slave_{converter_};
+  sim::Board board_;
+  SimulatedPorts ports_{{{1, SimulatedPorts::Lines(board_)}}};
+  std::unique_ptr<TForm1> form_;
+  PlotImage* image_ = nullptr;
+  QTimer* timer_ = nullptr;
+};
+
+const Levels kA = {10, 20, 30, 40};
+const Levels kB = {12, 20, 30, 40};  // channel 0 two above kA: a rise paints rows 246 and 245
+
+struct Pacing {
+  const char* name;
+  int item;         // the time window; -1: none chosen
+  int64_t late_ms;  // how long after its due time each tick comes; -1: right after the one before
+};
+
+void PrintTo(const Pacing& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OnTimeTest : public TimedSweepTest, public testing::WithParamInterface<Pacing> {};
+
+// A tick that comes within its interval, however late in it, steps one column: the sweep's
+// pixels and its end are those of ticks called back to back. A held column would show as four
+// pixels where the unchanged traces paint nothing.
+TEST_P(OnTimeTest, EveryTickStepsOneColumn) {
+  const Pacing& c = GetParam();
+  if (c.item >= 0) {
+    form_->findChild<QListWidget*>("ListBox1")->setCurrentRow(c.item);
+    form_->Cmd_ResetClick();
+  }
+  const int resets = Resets();
+  for (int tick = 1; tick < 502; ++tick) {
+    if (c.late_ms >= 0) {
+      ports_.clock.now_us = form_->State().SweepStartUs + tick * IntervalUs() + c.late_ms * 1000;
+    }
+    Tick(tick < 9 ? kA : kB);  // tick k draws column k - 2
+    ASSERT_EQ(form_->State().SweepX, tick - 1) << "tick " << tick;
+  }
+  EXPECT_EQ(Painted(Bitmap()), Painted({{7, 245, 246, clBlack}}));
+  EXPECT_EQ(Resets(), resets);
+
+  if (c.late_ms >= 0) {
+    ports_.clock.now_us = form_->State().SweepStartUs + 502 * IntervalUs() + c.late_ms * 1000;
+  }
+  Tick(kB);  // column 500, then Reset
+  EXPECT_EQ(form_->State().SweepX, -1);
+  EXPECT_TRUE(Painted(Bitmap()).empty());
+  EXPECT_EQ(Resets(), resets + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pacings, OnTimeTest,
+                         testing::Values(Pacing{"BackToBack", -1, -1}, Pacing{"OnTheirTime", -1, 0},
+                                         Pacing{"LateByMostOfAnInterval", -1, 100},
+                                         Pacing{"SevenDaysLateByTwentyMinutes", 5, 20 * 60 * 1000},
+                                         Pacing{"YearOnTheirTime", 7, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ticks three intervals apart, as reads that take that long come: each sample lands in the
+// column of its time, the columns between hold the levels before, and the sweep ends with the
+// first tick past its last column.
+TEST_F(TimedSweepTest, TicksThreeIntervalsApart) {
+  TickAt(1, kA);  // column -1, on time
+  TickAt(2, kA);  // column 0: nothing changes
+  TickAt(5, kA);  // column 3; 1 and 2 held
+  TickAt(8, kB);  // column 6; 4 and 5 held, then channel 0 rises
+  TickAt(11, kB);
+  EXPECT_EQ(form_->State().SweepX, 10);
+  const std::map<Pixel, QRgb> rise = Painted({{6, 245, 246, clBlack}});
+  EXPECT_EQ(Painted(Bitmap()), Both(Both(Held({1, 2, 4, 5}, kA), Held({7, 8}, kB)), rise));
+
+  for (int tick = 4; tick <= 166; ++tick) TickAt(2 + 3 * tick, kB);  // columns 12 to 498
+  EXPECT_EQ(form_->State().SweepX, 499);
+  std::vector<int> held_b;
+  for (int column = 7; column < 498; ++column) {
+    if (column % 3 != 0) held_b.push_back(column);
+  }
+  EXPECT_EQ(Painted(Bitmap()), Both(Both(Held({1, 2, 4, 5}, kA), Held(held_b, kB)), rise));
+
+  // Due in column 501: the sweep ends without this sample, and the next starts now.
+  const int resets = Resets();
+  TickAt(503, kB);
+  EXPECT_EQ(Resets(), resets + 1);
+  EXPECT_EQ(form_->State().SweepX, -1);
+  EXPECT_EQ(form_->State().SweepStartUs, ports_.clock.now_us);
+  EXPECT_TRUE(Painted(Bitmap()).empty());
+  TickAt(1, kB);
+  TickAt(2, kA);  // column 0 of the new sweep: channel 0 falls back
+  EXPECT_EQ(Painted(Bitmap()), Painted({{0, 244, 245, clBlack}}));
+}
+
+// Eight hours asleep in a one-minute sweep: the first tick after the wake-up ends the sweep with
+// one Reset, and the next sweep counts from that tick, not from the old sweep's grid.
+TEST_F(TimedSweepTest, ASleepOfManySweepsEndsTheSweepOnce) {
+  for (int tick = 1; tick <= 12; ++tick) TickAt(tick, tick < 9 ? kA : kB);
+  ASSERT_EQ(Painted(Bitmap()), Painted({{7, 245, 246, clBlack}}));
+
+  const int resets = Resets();
+  wall_ = wall_.addSecs(8 * 3600);
+  ports_.clock.now_us += int64_t{8 * 3600} * 1'000'000 + 50'000;
+  Tick(kB);
+  EXPECT_EQ(Resets(), resets + 1);
+  EXPECT_EQ(StartLabel(), "18:00:00");
+  EXPECT_EQ(form_->State().SweepX, -1);
+  EXPECT_EQ(form_->State().SweepStartUs, ports_.clock.now_us);
+  EXPECT_TRUE(Painted(Bitmap()).empty());
+
+  TickAt(1, kB);
+  TickAt(2, kA);
+  EXPECT_EQ(Painted(Bitmap()), Painted({{0, 244, 245, clBlack}}));
+  EXPECT_EQ(form_->State().SweepX, 1);
+}
+
+// A port whose line calls take 0.8 ms, as on a slow USB adapter: a read takes about 345 ms, so
+// the timer is overdue whenever a tick ends and the ticks come back to back. Each tick still
+// lands in the column of its time.
+TEST(SlowPortTest, TheSweepKeepsItsTime) {
+  sim::HeldInputs inputs(kA);
+  sim::Pcf8591 converter(inputs, 0);
+  sim::I2cSlave slave(converter);
+  sim::Board board;
+  board.Attach(slave);
+  SimulatedPorts ports(
+      {{1, [&] { return std::make_unique<fake::LateLines>(board, ports.clock, 0, 800); }}});
+  TForm1 form(WindowServices{
+      .now = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); },
+      .show_message = [](QWidget*, const QString&, const QString&) {},
+      .ports = {},
+      .sweep_now_us = LibraryClockUs,
+  });
+
+  const int64_t start_us = form.State().SweepStartUs;
+  ports.clock.now_us = start_us + 120'000;  // the first tick on time
+  int ticks = 0;
+  while (ports.clock.now_us - start_us < 9'000'000) {
+    const int64_t column = (ports.clock.now_us - start_us) / 120'000 - 2;
+    form.Timer1Timer();
+    ++ticks;
+    ASSERT_EQ(form.State().SweepX - 1, column) << "tick " << ticks;
+  }
+  EXPECT_LT(ticks, 30) << "each read outlasts two intervals";
 }
 
 }  // namespace

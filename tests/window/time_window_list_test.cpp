@@ -36,10 +36,10 @@ int SweepSeconds(const TForm1& form) {
   return (start.secsTo(end) + 86400) % 86400;
 }
 
-// Each window's length modulo a day; those without an interval of their own run one minute.
+// Each window's length modulo a day.
 const std::map<QString, int> kSweepSeconds = {
     {"1 min", 60}, {"10 min", 600}, {"1 h", 3600}, {"8 h", 28800},
-    {"24 h", 0},   {"7 d", 60},     {"31d", 60},   {"365 d", 60},
+    {"24 h", 0},   {"7 d", 0},      {"31d", 0},    {"365 d", 0},
 };
 
 int ShownRow(const QListWidget& list) {
