@@ -58,6 +58,7 @@ class SaveTest : public testing::Test {
     board_.Attach(slave_);
     WindowServices services = DesktopServices();
     services.now = [this] { return kTen.addMSecs((ports_.clock.now_us - origin_us_) / 1000); };
+    services.sweep_now_us = [this] { return ports_.clock.now_us; };
     services.show_message = [this](QWidget*, const QString& text, const QString&) {
       EXPECT_FALSE(in_tick_) << "a box inside the tick holds the timer";
       messages_.push_back(text);
@@ -281,7 +282,7 @@ TEST_F(SaveTest, EverySweepSavesOnePairWhenItEndsUnderItsOwnStartTime) {
   ASSERT_TRUE(Until([&] { return QFile::exists(In("velkor-2026-12-16-100100.csv")); }));
   EXPECT_EQ(Names().size(), 5);
   EXPECT_TRUE(Names().contains("velkor-2026-12-16-100100.png"));
-  EXPECT_EQ(ReadAll(In("velkor-2026-12-16-100100.csv")).count("\r\n"), 2);
+  EXPECT_EQ(ReadAll(In("velkor-2026-12-16-100100.csv")).count("\r\n"), 1 + 2);
 
   // Chosen again, the item stops it.
   Item("Mnu_SaveEvery")->trigger();
