@@ -37,8 +37,8 @@ bool IsListedConsole(dev_t device) {
   if (!list) {
     if (!std::exchange(UnreadableListReported(), true)) {
       ReportGeneral("cannot read the list of system consoles (" + ConsoleListPath() +
-                    "), so a serial port that is the console is not recognised; make sure no "
-                    "HARDWARE_COMn names it");
+                    "), so a serial port that is the console is not recognised; make sure "
+                    "neither a port's choice in the window nor HARDWARE_COMn names it");
     }
     return false;
   }

@@ -40,8 +40,12 @@ std::string LostText(int error, int port, bool usb, const std::string& path) {
                      "); its lines read low until the device is back, then it is opened again "
                      "by itself";
   if (usb && !path.starts_with("/dev/serial/by-id/")) {
-    text += "; name a USB adapter by its stable link, HARDWARE_COM" + std::to_string(port) +
-            "=/dev/serial/by-id/..., which keeps its name when it is plugged in again";
+    const std::string name = "COM" + std::to_string(port);
+    text +=
+        "; name a USB adapter by its stable link, which keeps its name when it is plugged "
+        "in again: right-click " +
+        name + " and choose its /dev/serial/by-id/ entry, or set HARDWARE_" + name +
+        "=/dev/serial/by-id/...";
   }
   return text;
 }

@@ -500,7 +500,8 @@ TEST_F(SerialPortTest, LineCallFailureLetsGoOnlyForAHangUp) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(err), 1) << err;
     EXPECT_TRUE(Has(err, failure.line)) << err;
-    EXPECT_EQ(Has(err, "HARDWARE_COM9=/dev/serial/by-id/"), failure.let_go) << err;
+    EXPECT_EQ(Has(err, "right-click COM9 and choose its /dev/serial/by-id/ entry"), failure.let_go)
+        << err;
     EXPECT_EQ(calls_.open.empty(), failure.let_go);
     EXPECT_EQ(calls_.count["ioctl"], failure.let_go ? 1 : 200);
   }
