@@ -22,6 +22,7 @@
 #include "PortLog.h"
 #include "PortMap.h"
 #include "Rig.h"
+#include "SavedEnvironment.h"
 
 namespace {
 
@@ -46,10 +47,6 @@ int Lines(const std::string& text) {
 class PortConfigTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_CONFIG_HOME", "HOME", "HARDWARE_COM1", "HARDWARE_COM2"}) {
-      const char* value = getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
     char dir_template[] = "/tmp/velkor-conf-XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     dir_ = dir_template;
@@ -59,13 +56,6 @@ class PortConfigTest : public testing::Test {
     file_ = dir_ / "velkor" / "ports.conf";
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
     fs::remove_all(dir_);
   }
   void WriteConfig(const std::string& text) {
@@ -76,7 +66,7 @@ class PortConfigTest : public testing::Test {
   fake::Rig rig_;  // a new run: no choice made, nothing reported
   fs::path dir_;
   fs::path file_;
-  std::map<std::string, std::optional<std::string>> saved_;
+  fake::SavedEnvironment saved_{"XDG_CONFIG_HOME", "HOME", "HARDWARE_COM1", "HARDWARE_COM2"};
 };
 
 TEST_F(PortConfigTest, ThePlaceFollowsTheXdgRule) {

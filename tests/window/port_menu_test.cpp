@@ -26,6 +26,7 @@
 #include "PortLog.h"
 #include "Pty.h"
 #include "Rig.h"
+#include "SavedEnvironment.h"
 #include "SerialDevices.h"
 #include "TForm1.h"
 
@@ -77,10 +78,6 @@ class PortMenuTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(terminal_.SlavePath().empty());
-    for (const char* name : {"XDG_CONFIG_HOME", "HARDWARE_COM1", "HARDWARE_COM2"}) {
-      const char* value = getenv(name);
-      saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
     unsetenv("HARDWARE_COM1");
     unsetenv("HARDWARE_COM2");
     char dir_template[] = "/tmp/velkor-menu-XXXXXX";
@@ -107,13 +104,6 @@ class PortMenuTest : public testing::Test {
     rig_.reset();
     fake::RestoreSystemCalls();
     hardware::SetDeviceFolders({});
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
     fs::remove_all(dir_);
   }
 
@@ -172,7 +162,7 @@ class PortMenuTest : public testing::Test {
   fs::path dir_;
   fs::path file_;
   std::string link_;
-  std::map<std::string, std::optional<std::string>> saved_;
+  fake::SavedEnvironment saved_{"XDG_CONFIG_HOME", "HARDWARE_COM1", "HARDWARE_COM2"};
 };
 
 TEST_F(PortMenuTest, AFailedSearchShowsWhatThePortLibrarySaidAboutEachPort) {
