@@ -53,6 +53,8 @@ struct TestServices {
               reasons.push_back(informative);
             },
         .ports = {},
+        // Every tick steps one column, however late a loaded machine runs the test.
+        .sweep_now_us = [] { return int64_t{0}; },
     };
   }
 };

@@ -49,6 +49,8 @@ class PortFaultTest : public testing::Test {
         .show_message = [](QWidget*, const QString&,
                            const QString&) { FAIL() << "the interface is on COM1"; },
         .ports = {},
+        // Every tick steps one column, however late a loaded machine runs the test.
+        .sweep_now_us = [] { return int64_t{0}; },
     };
     form_ = std::make_unique<TForm1>(services);
     image_ = form_->findChild<PlotImage*>("Img_Velkor");

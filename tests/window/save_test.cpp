@@ -77,6 +77,9 @@ class SaveTest : public testing::Test {
       return replace_answer_;
     };
     form_ = std::make_unique<TForm1>(services);
+    // The tests tick themselves; a tick of the real timer while they let the event loop run
+    // for a save's result would draw a column they did not ask for.
+    form_->findChild<QTimer*>("Timer1")->blockSignals(true);
     image_ = form_->findChild<PlotImage*>("Img_Velkor");
     Reset();
   }

@@ -83,11 +83,14 @@ Sample4 Pack(Levels levels) {
          Sample4{levels[3]} << 24;
 }
 
+// The sweep's clock stands still: every tick steps one column, as ticks on time do, however
+// late a loaded machine runs the test.
 WindowServices QuietServices() {
   return WindowServices{
       .now = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); },
       .show_message = [](QWidget*, const QString&, const QString&) {},
       .ports = {},
+      .sweep_now_us = [] { return int64_t{0}; },
   };
 }
 
