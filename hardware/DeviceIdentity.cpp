@@ -6,26 +6,20 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <utility>
 
+#include "DeviceFolders.h"
 #include "PosixCalls.h"
 
 namespace hardware {
 
 namespace {
 
-const char* const kDefaultByIdDirectory = "/dev/serial/by-id";
-
-std::string& ByIdDirectory() {
-  static std::string directory = kDefaultByIdDirectory;
-  return directory;
-}
-
 // The name of the by-id link that leads to `device`, or "". Only stat, never open: a link
 // may lead to any device.
 std::string ByIdName(dev_t device) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(ByIdDirectory(), error)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(CurrentDeviceFolders().by_id, error)) {
     struct stat target {};
     if (Posix().stat(entry.path().c_str(), &target) == 0 && S_ISCHR(target.st_mode) &&
         target.st_rdev == device) {
@@ -42,10 +36,6 @@ std::string DeviceIdentity(dev_t device) {
   const std::string by_id = ByIdName(device);
   if (!by_id.empty()) identity += " " + by_id;
   return identity;
-}
-
-void SetByIdDirectory(std::string path) {
-  ByIdDirectory() = path.empty() ? kDefaultByIdDirectory : std::move(path);
 }
 
 }  // namespace hardware

@@ -13,7 +13,4 @@ namespace hardware {
 // "188:0 usb-FTDI_FT232R_USB_UART_A9A1B2C3-if00-port0", or "4:64" without a by-id link.
 std::string DeviceIdentity(dev_t device);
 
-// Where the by-id links are; an empty path restores /dev/serial/by-id.
-void SetByIdDirectory(std::string path);
-
 }  // namespace hardware

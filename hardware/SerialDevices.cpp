@@ -17,11 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-DeviceFolders& Folders() {
-  static DeviceFolders folders;
-  return folders;
-}
-
 // Where a path leads after every link; itself when that cannot be said.
 std::string Resolved(const std::string& path) {
   std::error_code error;
@@ -56,7 +51,7 @@ int NumberAfter(const std::string& name, const std::string& prefix) {
 // The kernel makes a ttyS<n> for every possible port; those without a UART hang below the
 // serial8250 placeholder device. The "type" attribute would say more, but only to root.
 bool HasUart(const std::string& tty) {
-  const fs::path device = fs::path(Folders().sys_class_tty) / tty / "device";
+  const fs::path device = fs::path(CurrentDeviceFolders().sys_class_tty) / tty / "device";
   std::error_code error;
   if (!fs::is_symlink(fs::symlink_status(device, error))) return false;
   const fs::path behind = fs::canonical(device, error);
@@ -68,10 +63,6 @@ bool HasControlCharacters(const std::string& text) {
 }
 
 }  // namespace
-
-void SetDeviceFolders(DeviceFolders folders) {
-  Folders() = std::move(folders);
-}
 
 std::string WhyRefusedForGood(const std::string& path) {
   if (path == "sim") return {};
@@ -100,19 +91,20 @@ std::vector<SerialDevice> ListSerialDevices() {
     named.insert(Resolved(path));
   };
 
-  for (const std::string& link : SortedNames(Folders().by_id)) {
-    add((fs::path(Folders().by_id) / link).string());
+  for (const std::string& link : SortedNames(CurrentDeviceFolders().by_id)) {
+    add((fs::path(CurrentDeviceFolders().by_id) / link).string());
   }
   std::vector<std::pair<int, std::string>> natives;
-  for (const std::string& name : SortedNames(Folders().sys_class_tty)) {
+  for (const std::string& name : SortedNames(CurrentDeviceFolders().sys_class_tty)) {
     const int number = NumberAfter(name, "ttyS");
     if (number >= 0 && HasUart(name)) natives.push_back({number, name});
   }
   std::ranges::sort(natives);
-  for (const auto& [number, name] : natives) add((fs::path(Folders().dev) / name).string());
+  for (const auto& [number, name] : natives)
+    add((fs::path(CurrentDeviceFolders().dev) / name).string());
 
   std::vector<std::pair<std::string, int>> adapters;
-  for (const std::string& name : SortedNames(Folders().dev)) {
+  for (const std::string& name : SortedNames(CurrentDeviceFolders().dev)) {
     for (const char* prefix : {"ttyUSB", "ttyACM"}) {
       const int number = NumberAfter(name, prefix);
       if (number >= 0) adapters.push_back({prefix, number});
@@ -120,7 +112,8 @@ std::vector<SerialDevice> ListSerialDevices() {
   }
   std::ranges::sort(adapters);
   for (const auto& [prefix, number] : adapters) {
-    const std::string path = (fs::path(Folders().dev) / (prefix + std::to_string(number))).string();
+    const std::string path =
+        (fs::path(CurrentDeviceFolders().dev) / (prefix + std::to_string(number))).string();
     if (named.count(Resolved(path)) == 0) add(path);
   }
   return devices;
@@ -130,8 +123,8 @@ std::string StableDeviceName(const std::string& path) {
   const std::string name = fs::path(path).filename().string();
   if (NumberAfter(name, "ttyUSB") < 0 && NumberAfter(name, "ttyACM") < 0) return path;
   const std::string device = Resolved(path);
-  for (const std::string& link : SortedNames(Folders().by_id)) {
-    const std::string linked = (fs::path(Folders().by_id) / link).string();
+  for (const std::string& link : SortedNames(CurrentDeviceFolders().by_id)) {
+    const std::string linked = (fs::path(CurrentDeviceFolders().by_id) / link).string();
     if (Resolved(linked) == device) return linked;
   }
   return path;

@@ -1,10 +1,12 @@
 // The serial devices a user may put behind a port name, found without opening any of them:
 // the links in /dev/serial/by-id, the native ports with a UART behind them (sysfs), and the
-// USB and ACM devices in /dev.
+// USB and ACM devices in /dev (the folders of DeviceFolders.h).
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "DeviceFolders.h"
 
 namespace hardware {
 
@@ -12,14 +14,6 @@ struct SerialDevice {
   std::string path;   // as it is stored: a by-id link stays a link
   std::string shown;  // the path, and for a link the device it points to
 };
-
-// The folders the listing looks in; tests point them at scratch folders.
-struct DeviceFolders {
-  std::string by_id = "/dev/serial/by-id";
-  std::string sys_class_tty = "/sys/class/tty";
-  std::string dev = "/dev";
-};
-void SetDeviceFolders(DeviceFolders folders);
 
 // Links first, then native ports, then USB and ACM devices that no link names; never a
 // device the port library refuses for good.

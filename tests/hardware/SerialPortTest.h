@@ -19,7 +19,7 @@
 #include <string>
 
 #include "ConsoleCheck.h"
-#include "DeviceIdentity.h"
+#include "DeviceFolders.h"
 #include "FakeSystemCalls.h"
 #include "Pty.h"
 #include "Rig.h"
@@ -60,7 +60,7 @@ class SerialPortTest : public testing::Test {
     hardware::SetConsoleListPath(dir_ / "console");
     hardware::SetSysfsRoot(dir_);
     fs::create_directory(dir_ / "by-id");
-    hardware::SetByIdDirectory(dir_ / "by-id");
+    hardware::SetDeviceFolders({.by_id = dir_ / "by-id"});
     setenv("HARDWARE_COM9", pty_.c_str(), 1);
     fake::InstallSystemCalls(calls_);
     rig_.emplace();
@@ -71,7 +71,7 @@ class SerialPortTest : public testing::Test {
     fake::RestoreSystemCalls();
     unsetenv("HARDWARE_COM9");
     hardware::SetSysfsRoot("");
-    hardware::SetByIdDirectory("");
+    hardware::SetDeviceFolders({});
     hardware::SetConsoleListPath("");
     fs::remove_all(dir_);
   }

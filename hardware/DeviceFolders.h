@@ -1,0 +1,19 @@
+// Where the port library looks at serial devices without opening any: their stable by-id
+// links, the tty class in sysfs and /dev. Tests point them at scratch folders.
+#pragma once
+
+#include <string>
+
+namespace hardware {
+
+struct DeviceFolders {
+  std::string by_id = "/dev/serial/by-id";
+  std::string sys_class_tty = "/sys/class/tty";
+  std::string dev = "/dev";
+};
+
+// Replaces the folders; DeviceFolders{} restores the system's own.
+void SetDeviceFolders(DeviceFolders folders);
+const DeviceFolders& CurrentDeviceFolders();
+
+}  // namespace hardware
