@@ -10,23 +10,14 @@ for tool in Xvfb import convert; do
 done
 
 tmp=$(mktemp -d)
-xvfb_pid=
-velkor_pid=
-cleanup() {
-  set +e
-  for pid in $velkor_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+trap stop_started EXIT
 
 start_xvfb 1024x768x24
 
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" \
   HARDWARE_COM1=sim HARDWARE_COM2=/nonexistent "$velkor" >"$tmp/velkor.log" 2>&1 &
 velkor_pid=$!
+background_pids+=("$velkor_pid")
 
 # Without a window manager the window's frame is its client area, placed at 192,107; the plot
 # is 512 x 258 at 24,32 inside it.

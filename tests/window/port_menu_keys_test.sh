@@ -13,23 +13,12 @@ for tool in Xvfb openbox xdotool xwininfo import convert; do
 done
 
 tmp=$(mktemp -d)
-xvfb_pid=
-openbox_pid=
-velkor_pid=
-cleanup() {
-  set +e
-  for pid in $velkor_pid $openbox_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+trap stop_started EXIT
 
 start_xvfb 1024x768x24
 export DISPLAY=$display
 openbox >"$tmp/openbox.log" 2>&1 &
-openbox_pid=$!
+background_pids+=($!)
 
 mkdir -p "$tmp/config/velkor"
 printf '# both ports on devices that are not there\nCOM1=/nonexistent/one\nCOM2=/nonexistent/two\n' \
@@ -58,6 +47,7 @@ started=$(date +%s.%N)
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u HARDWARE_COM1 -u HARDWARE_COM2 \
   XDG_CONFIG_HOME="$tmp/config" "$velkor" >"$tmp/velkor.log" 2>&1 &
 velkor_pid=$!
+background_pids+=("$velkor_pid")
 
 wait_for "message after the failed search" '[ "$(windows)" -ge 1 ] && [ -z "$(main_window)" ]'
 boxed=$(date +%s.%N)

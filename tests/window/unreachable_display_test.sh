@@ -9,21 +9,12 @@ source "$(dirname "$0")/xvfb.sh"
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb not installed" >&2; exit 77; }
 
 tmp=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  set +e
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+trap stop_started EXIT
 
 start_xvfb 640x480x24
 kill "$xvfb_pid"
 wait "$xvfb_pid" || true
-xvfb_pid=
+background_pids=()  # stopped already; its PID may belong to another process by now
 
 rc=0
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" \

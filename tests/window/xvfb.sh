@@ -1,10 +1,23 @@
 # Sourced by the window's test scripts. start_xvfb GEOMETRY starts a fresh X server on a free
-# display, in the background, and sets xvfb_pid and display; it needs $tmp, and the caller's
-# cleanup stops the server.
+# display, in the background, and sets xvfb_pid and display; it needs $tmp.
+
+# What a script started in the background: stop_started, its EXIT trap, stops them newest
+# first, by these PIDs alone, and removes $tmp.
+background_pids=()
+stop_started() {
+  set +e
+  for ((i = ${#background_pids[@]} - 1; i >= 0; i--)); do
+    kill "${background_pids[i]}" 2>/dev/null
+    wait "${background_pids[i]}" 2>/dev/null
+  done
+  rm -rf "$tmp"
+}
+
 start_xvfb() {
   # -displayfd makes the server pick a free display and write its number once it accepts clients.
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
   xvfb_pid=$!
+  background_pids+=("$xvfb_pid")
   for _ in $(seq 100); do
     [ -s "$tmp/display" ] && break
     sleep 0.1
