@@ -103,6 +103,13 @@ class SerialPortTest : public testing::Test {
     tcsetattr(terminal_.Master(), TCSANOW, &settings);
   }
 
+  // A new run, in which nothing has been said yet, on fresh fake calls with modem lines.
+  void NewRun() {
+    rig_.emplace();
+    calls_ = {};
+    calls_.modem = true;
+  }
+
   int64_t& Now() { return rig_->clock.now_us; }
 
   fake::Pty terminal_;

@@ -336,9 +336,7 @@ TEST_F(SerialPortTest, ReadCostLineMatchesWhatAReadTakesAndIsSaidOncePerDevice) 
   const std::array<uint8_t, 4> levels = {0x12, 0x5A, 0xA5, 0xFE};
   for (const Device& device : devices) {
     SCOPED_TRACE(device.name);
-    rig_.emplace();  // a new run
-    calls_ = {};
-    calls_.modem = true;
+    NewRun();
     sim::ConverterBoard board(std::make_shared<sim::HeldInputs>(levels));
     fake::LateLines lines(board, rig_->clock, device.lag_us, device.times);
     calls_.wires = &lines;
@@ -520,9 +518,7 @@ TEST_F(SerialPortTest, RawUsbErrorGivesOneLostLineAndTheAdapterComesBack) {
   }
   for (const UsbError& usb : cases) {
     SCOPED_TRACE(std::string(std::strerror(usb.error)) + (usb.pulled ? ", pulled" : ", there"));
-    rig_.emplace();
-    calls_ = {};
-    calls_.modem = true;
+    NewRun();
     ASSERT_TRUE(I2C_Init(9));
     ASSERT_EQ(Tick(Now()), kGoodRead);
 
@@ -552,9 +548,7 @@ TEST_F(SerialPortTest, ErrorsRightAfterEachReopenAreSaidOnceAndRetriedLessOften)
   // Every ioctl fails: each reopen fails in the open's own checks.
   for (const char* failing : {"TIOCMBIS", "ioctl"}) {
     SCOPED_TRACE(failing);
-    rig_.emplace();
-    calls_ = {};
-    calls_.modem = true;
+    NewRun();
     ASSERT_TRUE(I2C_Init(9));
     ASSERT_EQ(Tick(Now()), kGoodRead);
 
@@ -608,9 +602,7 @@ TEST_F(SerialPortTest, NodeThatIsNotUsableYetWhenItComesBackIsWaitedForQuietly) 
   };
   for (const Settling& settling : cases) {
     SCOPED_TRACE(settling.name);
-    rig_.emplace();
-    calls_ = {};
-    calls_.modem = true;
+    NewRun();
     ASSERT_TRUE(I2C_Init(9));
     testing::internal::CaptureStderr();
     calls_.PullOut();
