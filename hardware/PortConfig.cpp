@@ -54,13 +54,6 @@ std::optional<int> PortOfKey(std::string_view key) {
   return port;
 }
 
-bool HasControlCharacters(std::string_view text) {
-  for (const unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) return true;
-  }
-  return false;
-}
-
 // The lines of `text`, with their line breaks removed.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;

@@ -1,5 +1,6 @@
 #include "PortReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -12,7 +13,7 @@ namespace {
 std::string Printable(const std::string& text) {
   std::string shown;
   for (const unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f || c == '\\') {
+    if (IsControlCharacter(c) || c == '\\') {
       char escaped[5];
       std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
       shown += escaped;
@@ -24,6 +25,14 @@ std::string Printable(const std::string& text) {
 }
 
 }  // namespace
+
+bool IsControlCharacter(unsigned char c) {
+  return c < 0x20 || c == 0x7f;
+}
+
+bool HasControlCharacters(std::string_view text) {
+  return std::ranges::any_of(text, [](unsigned char c) { return IsControlCharacter(c); });
+}
 
 std::string PortLineText(int port, const std::string& path, const std::string& what) {
   return "COM" + std::to_string(port) + " (" + Printable(path) + "): " + what;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace hardware {
 
@@ -15,6 +16,11 @@ void ReportGeneral(const std::string& line);
 
 // The line Report prints, without its line break.
 std::string PortLineText(int port, const std::string& path, const std::string& what);
+
+// A control character or DEL: Report shows it escaped, and no device path that holds one is
+// mapped to a port.
+bool IsControlCharacter(unsigned char c);
+bool HasControlCharacters(std::string_view text);
 
 // What to do instead: choose the device the interface is on in the window, or map the port
 // name to it, or to sim.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ConsoleCheck.h"
+#include "PortReport.h"
 #include "PosixCalls.h"
 
 namespace hardware {
@@ -56,10 +57,6 @@ bool HasUart(const std::string& tty) {
   if (!fs::is_symlink(fs::symlink_status(device, error))) return false;
   const fs::path behind = fs::canonical(device, error);
   return !error && behind.filename() != "serial8250";
-}
-
-bool HasControlCharacters(const std::string& text) {
-  return std::ranges::any_of(text, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
 }  // namespace
