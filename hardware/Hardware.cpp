@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "HardwareSeam.h"
-#include "MonotonicClock.h"
 #include "PortLog.h"
 #include "PortMap.h"
 
@@ -15,7 +14,6 @@ namespace {
 
 std::unique_ptr<hardware::LineDevice> current_port;
 hardware::DeviceOpener opener;
-hardware::Clock* clock_override = nullptr;
 
 }  // namespace
 
@@ -23,15 +21,6 @@ namespace hardware {
 
 void SetDeviceOpener(DeviceOpener new_opener) {
   opener = std::move(new_opener);
-}
-
-void SetClock(Clock* clock) {
-  clock_override = clock;
-}
-
-Clock& CurrentClock() {
-  static MonotonicClock monotonic;
-  return clock_override != nullptr ? *clock_override : monotonic;
 }
 
 void CloseCurrentPort() {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "HardwareSeam.h"
+#include "LineDevice.h"
 
 namespace hardware {
 

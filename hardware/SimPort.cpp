@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BusClear.h"
+#include "Clock.h"
 #include "DeviceNotes.h"
 #include "PortReport.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "HardwareSeam.h"
 #include "Interface.h"
+#include "LineDevice.h"
 
 namespace hardware {
 

@@ -55,9 +55,7 @@ class PortConfigTest : public testing::Test {
     unsetenv("HARDWARE_COM2");
     file_ = dir_ / "velkor" / "ports.conf";
   }
-  void TearDown() override {
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
   void WriteConfig(const std::string& text) {
     fs::create_directories(file_.parent_path());
     WriteFile(file_, text);

@@ -2,7 +2,7 @@
 // on the load of the machine, since the scheduler may run something else at any moment.
 #pragma once
 
-#include "HardwareSeam.h"
+#include "Clock.h"
 
 namespace hardware {
 

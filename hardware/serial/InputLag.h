@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "HardwareSeam.h"
+#include "Clock.h"
+#include "LineDevice.h"
 
 namespace hardware {
 

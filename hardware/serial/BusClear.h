@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "HardwareSeam.h"
+#include "Clock.h"
+#include "LineDevice.h"
 
 namespace hardware {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "CheckedOpen.h"
-#include "HardwareSeam.h"
+#include "LineDevice.h"
 
 namespace hardware {
 

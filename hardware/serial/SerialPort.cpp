@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "BusClear.h"
+#include "Clock.h"
 #include "DeviceIdentity.h"
 #include "DeviceNotes.h"
 #include "InputLag.h"

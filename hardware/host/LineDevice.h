@@ -1,0 +1,19 @@
+// One opened port's four handshake lines, the real port's and the simulated one's alike.
+#pragma once
+
+#include <cstdint>
+
+namespace hardware {
+
+// Readers return the library result as is (> 0 means high), so a fake may answer with any
+// 32-bit value.
+class LineDevice {
+ public:
+  virtual ~LineDevice() = default;
+  virtual void SetDtr(bool high) = 0;
+  virtual void SetRts(bool high) = 0;
+  virtual int32_t Cts() = 0;
+  virtual int32_t Dcd() = 0;
+};
+
+}  // namespace hardware
