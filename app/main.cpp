@@ -2,13 +2,16 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "TForm1.h"
+#include "ThreadedExecutor.h"
 
 namespace {
 
@@ -24,6 +27,9 @@ struct HeldMessage {
   int line;
   QString text;
 };
+
+// How long the program waits at its end for the bus job that is running, a read or a check.
+constexpr std::chrono::milliseconds kBusEndsWithin(3000);
 
 QtMessageHandler qt_handler = nullptr;  // the one installed before, Qt's own
 std::vector<HeldMessage> held;
@@ -78,7 +84,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   SendHeldMessages();
   QGuiApplication::setDesktopFileName("velkor");  // the desktop entry's icon and name
-  TForm1 Form1;
+  auto bus = std::make_shared<ThreadedExecutor>();
+  WindowServices services = DesktopServices();
+  services.bus = bus;
+  TForm1 Form1(services);
   Form1.show();
-  return app.exec();
+  const int status = app.exec();
+  bus->EndOrLeaveBehind(kBusEndsWithin, status);
+  return status;
 }

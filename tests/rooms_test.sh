@@ -8,17 +8,18 @@ set -euo pipefail
 root=$1
 
 # From the top down: a room may only use rooms after it in this list.
-order=(app window window/ports window/plot window/record bus
+order=(app window window/ports window/plot window/record busthread bus
        hardware hardware/serial hardware/host hardware/report sim)
 
 # What each room may include besides its own headers: a room, or room:header for one header.
 declare -A may_include=(
-  [app]="window"
-  [window]="window/ports window/plot window/record bus"
+  [app]="window busthread"
+  [window]="window/ports window/plot window/record busthread bus"
   [window/ports]="hardware:PortMap.h hardware:SerialDevices.h hardware/report:PortLog.h
                   hardware/report:PortReport.h"
   [window/plot]="bus"
   [window/record]="bus"
+  [busthread]="bus"
   [bus]=""
   [hardware]="hardware/serial hardware/host hardware/report sim"
   [hardware/serial]="hardware/host hardware/report"

@@ -2,8 +2,10 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTimer>
 #include <utility>
+#include <vector>
 
 #include "ConverterAddress.h"
 #include "PlotColumns.h"
@@ -83,57 +85,119 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  services_.bus->Close();
+}
+
+QRadioButton* TForm1::Button(int port) const {
+  return port == 1 ? ui_->RaB_Com1 : ui_->RaB_Com2;
+}
 
 void TForm1::FormCreate() {
-  const uint64_t search = port_status_->Mark();
-  const uint8_t port = I2C_FindPort(0);
-  PortChecked(1, search);
-  if (port != 1) PortChecked(2, search);
-  if (port == 0) {
-    services_.show_message(this, kNoInterface, port_status_->SearchReasons(search));
-  } else if (port == 1) {
-    ui_->RaB_Com1->setChecked(true);
-  } else if (port == 2) {
-    ui_->RaB_Com2->setChecked(true);
+  searching_ = true;
+  AskCheck(0, [this](const CheckAnswer& answer) { SearchAnswered(answer); });
+}
+
+// What FormCreate did once the search was over. A port the user picked meanwhile wins: the
+// message was there to say that nothing was found, and the user has chosen since.
+void TForm1::SearchAnswered(const CheckAnswer& answer) {
+  searching_ = false;
+  if (!picked_during_search_) {
+    if (answer.found == 0) {
+      services_.show_message(this, kNoInterface,
+                             port_status_->SearchReasons(answer.lines_before, answer.lines_after));
+    } else if (QRadioButton* found = Button(answer.found); !found->isChecked()) {
+      // Its handler tests the port a second time; Reset follows that answer.
+      startup_check_ = true;
+      found->setChecked(true);
+      return;
+    }
   }
-  Cmd_ResetClick();
+  StartUpReset();
+}
+
+// The start-up's own Reset, unless the user has pressed Reset since the start.
+void TForm1::StartUpReset() {
+  if (std::exchange(startup_reset_due_, false)) Cmd_ResetClick();
 }
 
 void TForm1::RaB_Com1Click() {
-  const uint64_t since = port_status_->Mark();
-  I2C_FindPort(1);
-  PortChecked(1, since);
+  PortPicked(1);
 }
 
 void TForm1::RaB_Com2Click() {
-  const uint64_t since = port_status_->Mark();
-  I2C_FindPort(2);
-  PortChecked(2, since);
+  PortPicked(2);
 }
 
-void TForm1::PortChecked(int port, uint64_t since) {
-  port_status_->Checked(port, since, I2C_PortError[static_cast<uint8_t>(port)]);
-  port_menu_->UpdateToolTips();
+void TForm1::PortPicked(int port) {
+  if (searching_) picked_during_search_ = true;
+  CheckPort(port);
+}
+
+// A check asked for again while the same one still waits for the bus is not asked twice.
+void TForm1::CheckPort(int port) {
+  const bool startup = std::exchange(startup_check_, false);
+  if (!startup && last_check_ && last_check_->choice == port && !*last_check_->begun) return;
+  AskCheck(static_cast<uint8_t>(port), [this, startup](const CheckAnswer&) {
+    if (startup) StartUpReset();
+  });
+}
+
+void TForm1::AskCheck(uint8_t choice, std::function<void(const CheckAnswer&)> answered) {
+  const std::vector<int> ports = choice == 0 ? std::vector<int>{1, 2} : std::vector<int>{choice};
+  for (const int port : ports) port_status_->CheckAsked(port);
+  port_menu_->UpdateStates();
+  auto begun = std::make_shared<std::atomic<bool>>(false);
+  last_check_ = AskedCheck{choice, begun};
+  auto answer = std::make_shared<CheckAnswer>();
+  const CheckSeams seams{.lines_said = services_.ports.said_so_far,
+                         .opened = services_.ports.opened};
+  AskBus(
+      [choice, begun, answer, seams, clocks = Clocks()] {
+        *begun = true;
+        *answer = CheckInterface(choice, seams, clocks);
+      },
+      [this, answer, answered = std::move(answered)] {
+        PortChecked(*answer);
+        answered(*answer);
+      });
+}
+
+void TForm1::PortChecked(const CheckAnswer& answer) {
+  const std::vector<int> ports =
+      answer.choice == 0 ? std::vector<int>{1, 2} : std::vector<int>{answer.choice};
+  for (const int port : ports) {
+    std::optional<PortCheckResult> result;
+    for (const PortCheck& check : answer.ports) {
+      if (check.port != port) continue;
+      result = PortCheckResult{.since = answer.lines_before,
+                               .mark = answer.lines_after,
+                               .at = answer.at,
+                               .diagnosis = check.diagnosis,
+                               .opened = check.opened};
+    }
+    port_status_->CheckEnded(port, result);
+  }
+  port_menu_->UpdateStates();
 }
 
 // From the port's menu: an unchecked button is checked, which tests the port through its
 // handler; the checked one is tested anew.
 void TForm1::TestPort(int port) {
-  QRadioButton* button = port == 1 ? ui_->RaB_Com1 : ui_->RaB_Com2;
-  if (!button->isChecked()) {
-    button->setChecked(true);
-  } else if (port == 1) {
-    RaB_Com1Click();
+  if (!Button(port)->isChecked()) {
+    Button(port)->setChecked(true);
   } else {
-    RaB_Com2Click();
+    PortPicked(port);
   }
 }
 
 void TForm1::Cmd_ResetClick() {
   sweeps_->SweepEnded();
+  ++generation_;
+  startup_reset_due_ = false;
   state_.ConverterAddr = ConverterAddressFromText(ui_->Edi_VelkorAdr->text().toStdString());
   Timer1->stop();
+  tick_pending_ = false;
   state_.SweepX = -1;
   PlotImage* image = ui_->Img_Velkor;
   image->Canvas().FillRect(0, 0, image->width(), image->height());
@@ -150,14 +214,34 @@ void TForm1::Cmd_ResetClick() {
 }
 
 void TForm1::Timer1Timer() {
-  // The tick's time is when it comes. A read that outlasts the interval makes the next tick
-  // come late, and so moves that one on.
-  const int64_t tick_us = services_.sweep_now_us();
-  const QDateTime read_start = services_.now();
-  state_.NewSample =
-      PCF8591_Read4(static_cast<uint8_t>(state_.ConverterAddr & 0xFF), ControlByte, kAnalogOutput);
+  if (bus_jobs_ > 0) {
+    tick_pending_ = true;
+    return;
+  }
+  // The tick's time is when it comes.
+  AskRead(services_.sweep_now_us());
+}
+
+void TForm1::AskRead(int64_t tick_us) {
+  const ReadRequest asked{.address = static_cast<uint8_t>(state_.ConverterAddr & 0xFF),
+                          .control = ControlByte,
+                          .output = kAnalogOutput,
+                          .generation = generation_,
+                          .tick_us = tick_us};
+  auto answer = std::make_shared<ReadAnswer>();
+  AskBus([asked, answer, clocks = Clocks()] { *answer = ReadConverter(asked, clocks); },
+         [this, answer] { Timer1Sampled(*answer); });
+}
+
+void TForm1::Timer1Sampled(const ReadAnswer& answer) {
+  state_.NewSample = answer.sample;
+  // Read for the sweep before the last Reset: not drawn here, but the next stroke joins it.
+  if (answer.asked.generation != generation_) {
+    state_.OldSample = state_.NewSample;
+    return;
+  }
   const int32_t column =
-      SweepColumn(state_.SweepStartUs, tick_us, Timer1->interval(), state_.SweepX);
+      SweepColumn(state_.SweepStartUs, answer.asked.tick_us, Timer1->interval(), state_.SweepX);
   PlotCanvas& canvas = ui_->Img_Velkor->Canvas();
   for (int32_t held = state_.SweepX; held < column; ++held) {
     DrawHeldColumn(canvas, held, state_.OldSample);
@@ -165,7 +249,7 @@ void TForm1::Timer1Timer() {
   // A sample due past the last column lies after the sweep's end, which comes without it.
   if (column <= kLastColumn) {
     DrawSampleColumn(canvas, column, state_.OldSample, state_.NewSample);
-    sweeps_->SampleDrawn(column, read_start, state_.NewSample);
+    sweeps_->SampleDrawn(column, answer.read_start, state_.NewSample);
   }
   // Only these columns changed.
   ui_->Img_Velkor->update(state_.SweepX, 0, column - state_.SweepX + 1, ui_->Img_Velkor->height());
@@ -174,7 +258,29 @@ void TForm1::Timer1Timer() {
   if (state_.SweepX > kLastColumn) Cmd_ResetClick();
 }
 
+// Counts what the bus still owes; once it owes nothing, a tick that came meanwhile is read.
+void TForm1::AskBus(std::function<void()> work, std::function<void()> answered) {
+  ++bus_jobs_;
+  services_.bus->Run(std::move(work), [this, answered = std::move(answered)] {
+    --bus_jobs_;
+    answered();
+    if (bus_jobs_ > 0) return;
+    if (std::exchange(tick_pending_, false)) {
+      AskRead(services_.sweep_now_us());
+    } else {
+      emit BusIdle();
+    }
+  });
+}
+
+BusClocks TForm1::Clocks() const {
+  return BusClocks{.sweep_now_us = services_.sweep_now_us, .now = services_.now};
+}
+
+// The window closes at once: what is queued for the bus is dropped, the job it runs finishes
+// on its own, and the sweep is saved as it stands.
 void TForm1::closeEvent(QCloseEvent* event) {
+  services_.bus->Close();
   sweeps_->WindowClosing();
   QWidget::closeEvent(event);
 }

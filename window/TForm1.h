@@ -3,9 +3,13 @@
 #pragma once
 
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "BusJobs.h"
 #include "SweepSaving.h"
 #include "WindowServices.h"
 #include "i2c_sio.h"
@@ -13,6 +17,7 @@
 class PortMenu;
 class PortStatus;
 class QLabel;
+class QRadioButton;
 class QTimer;
 
 namespace Ui {
@@ -28,12 +33,15 @@ struct RecorderState {
   int64_t SweepStartUs = 0;   // sweep clock when Timer1 last started: column time counts from here
 };
 
+// The window's bus work runs through the executor of its services, on the bus thread in the
+// program: every handler asks and returns, and the answer is handled when it comes back.
+
 class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // Builds the window from its layout, starts Timer1 and runs FormCreate, all before the
-  // window is first shown.
+  // Builds the window from its layout, starts Timer1 and runs FormCreate, which asks for the
+  // search; its answer checks the found port's button or shows the message, then Reset.
   explicit TForm1(WindowServices services = DesktopServices(), QWidget* parent = nullptr);
   ~TForm1() override;
 
@@ -42,11 +50,15 @@ class TForm1 : public QWidget {
   void RaB_Com2Click();
   // Reset: starts a new sweep with the address and time window shown now.
   void Cmd_ResetClick();
-  // One sample of the four channels, drawn into the column of its time; the columns its time
-  // skipped hold the sample before.
+  // Asks for one sample of the four channels; Timer1Sampled draws it. A tick that comes while
+  // the bus is busy is remembered, one at most, and read as soon as the bus is free.
   void Timer1Timer();
 
   const RecorderState& State() const { return state_; }
+
+ signals:
+  // Everything asked of the bus is answered, and the answers are shown.
+  void BusIdle();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -55,8 +67,20 @@ class TForm1 : public QWidget {
 
  private:
   void FormCreate();
-  void PortChecked(int port, uint64_t since);
+  void SearchAnswered(const CheckAnswer& answer);
+  void StartUpReset();
+  QRadioButton* Button(int port) const;
+  void PortPicked(int port);
+  void CheckPort(int port);
+  void AskCheck(uint8_t choice, std::function<void(const CheckAnswer&)> answered);
+  void PortChecked(const CheckAnswer& answer);
   void TestPort(int port);
+  void AskRead(int64_t tick_us);
+  // The tick's sample, drawn into the column of the tick's time; the columns its time skipped
+  // hold the sample before.
+  void Timer1Sampled(const ReadAnswer& answer);
+  void AskBus(std::function<void()> work, std::function<void()> answered);
+  BusClocks Clocks() const;
   int SelectedTimeWindow() const;
   void StartTimer1();
   void FitOuterFrame();
@@ -69,4 +93,20 @@ class TForm1 : public QWidget {
   bool outer_frame_fitted_ = false;
   RecorderState state_;
   std::unique_ptr<SweepSaving> sweeps_;
+
+  int bus_jobs_ = 0;  // asked for and not answered yet
+  bool tick_pending_ = false;
+  uint64_t generation_ = 0;  // Resets so far: a sample asked for before the last is not drawn
+  // Start-up: the search, the found port's second test, then Reset, unless the user has
+  // picked a port or pressed Reset meanwhile.
+  bool searching_ = false;
+  bool picked_during_search_ = false;
+  bool startup_check_ = false;
+  bool startup_reset_due_ = true;
+  // The check asked for last, and whether the bus thread has begun it.
+  struct AskedCheck {
+    uint8_t choice = 0;
+    std::shared_ptr<std::atomic<bool>> begun;
+  };
+  std::optional<AskedCheck> last_check_;
 };

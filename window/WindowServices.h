@@ -1,14 +1,17 @@
-// What the window takes from its surroundings besides the bus: the local clock, the modal
-// message, the port library's view of the ports, the dialogs of saving and the clock the sweep
-// counts its time on. Tests put their own in, to fix the time Reset reads, to stand in for the
-// message, the devices present or the dialogs, or to run the sweep on the port library's clock.
+// What the window takes from its surroundings: the local clock, the modal message, the port
+// library's view of the ports, the dialogs of saving, the clock the sweep counts its time on,
+// and what runs its bus work. Tests put their own in, to fix the time Reset reads, to stand in
+// for the message, the devices present or the dialogs, to run the sweep on the port library's
+// clock, or to run the bus on a thread of its own.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "BusExecutor.h"
 #include "PortServices.h"
 
 class QWidget;
@@ -37,8 +40,13 @@ struct WindowServices {
   // Microseconds on the clock that places each sample in its column; only differences mean
   // anything. Services that leave it out count on the boot-time clock.
   std::function<int64_t()> sweep_now_us = BootTimeUs;
+  // Runs the bus work: at once on the window's thread unless given the bus thread. `now`,
+  // `sweep_now_us` and the port library's `said_so_far` and `opened` are called where the
+  // bus work runs.
+  std::shared_ptr<BusExecutor> bus = std::make_shared<InlineExecutor>();
 };
 
-// The local clock, a real message box, the port library, the platform's file dialogs and the
-// boot-time clock.
+// The local clock, a real message box, the port library, the platform's file dialogs, the
+// boot-time clock, and the bus at once on the window's thread until the program gives it one
+// of its own.
 WindowServices DesktopServices();

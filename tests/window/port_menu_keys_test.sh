@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A new user's start, with real key events in a fresh X server with a window manager: no
 # HARDWARE_COMn, a scratch ports.conf that maps both ports to devices that do not exist. The
-# message is closed with Return; the context-menu key and Shift+F10 on the focused COM1 button
+# window shows at once, the message comes over it and is closed with Return; the context-menu key and Shift+F10 on the focused COM1 button
 # each open its menu; the simulated interface is chosen from it with the arrow keys. Then the
 # plot must show traces and ports.conf must keep the choice. Stops only what it started.
 set -euo pipefail
@@ -49,11 +49,15 @@ env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u HARDWARE_COM1 -u HARDWARE_COM2 \
 velkor_pid=$!
 background_pids+=("$velkor_pid")
 
-wait_for "message after the failed search" '[ "$(windows)" -ge 1 ] && [ -z "$(main_window)" ]'
+# The window shows at once; the message comes over it when the search has failed.
+wait_for "main window" '[ -n "$(main_window)" ]'
+shown=$(date +%s.%N)
+wait_for "message over the window after the failed search" '[ "$(windows)" -ge 2 ]'
 boxed=$(date +%s.%N)
+[ "$(xdotool getactivewindow)" != "$(main_window)" ] || fail "the message does not have the focus"
 sleep 0.3
 xdotool key Return
-wait_for "main window" '[ -n "$(main_window)" ] && [ "$(windows)" -eq 1 ]'
+wait_for "message closed" '[ "$(windows)" -eq 1 ]'
 sleep 0.3
 
 xdotool key Menu
@@ -85,7 +89,7 @@ grep -qx 'COM1=sim' "$tmp/config/velkor/ports.conf" || fail "ports.conf lacks CO
 grep -qx '# both ports on devices that are not there' "$tmp/config/velkor/ports.conf" ||
   fail "ports.conf lost its comment"
 [ "$(grep -c 'no such device' "$tmp/velkor.log")" -eq 2 ] || fail "not one line per port on stderr"
-awk -v s="$started" -v b="$boxed" -v c="$chose" -v r="$recording" 'BEGIN {
-  printf "start to message %.2f s, choice to traces %.2f s, start to traces %.2f s\n", b - s, r - c, r - s
+awk -v s="$started" -v w="$shown" -v b="$boxed" -v c="$chose" -v r="$recording" 'BEGIN {
+  printf "start to window %.2f s, start to message %.2f s, choice to traces %.2f s, start to traces %.2f s\n", w - s, b - s, r - c, r - s
 }'
 cat "$tmp/config/velkor/ports.conf"

@@ -1,10 +1,12 @@
 #include "PortMenu.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QToolTip>
 #include <utility>
 
 namespace {
@@ -78,17 +80,16 @@ QRadioButton* PortMenu::Button(int port) const {
 void PortMenu::Popup(int port, QPoint global) {
   QMenu* menu = MakeMenu(port);
   menu->setAttribute(Qt::WA_DeleteOnClose);
+  open_menu_ = menu;
+  open_menu_port_ = port;
   menu->popup(global);
 }
 
 QMenu* PortMenu::MakeMenu(int port) {
   auto* menu = new QMenu(Button(port));
   menu->setObjectName(QString("PortMenu_COM%1").arg(port));
-  // For keyboard users, who never see the tooltip.
-  for (const QString& line : Wrapped(status_.StateLines(port))) {
-    menu->addAction(AsItemText(line))->setEnabled(false);
-  }
-  menu->addSeparator();
+  state_items_.clear();
+  AddStateItems(menu, port, menu->addSeparator());
 
   const QString mapped = ports_.mapped(port).device;
   const auto add_device = [&](const QString& text, const QString& device) {
@@ -104,22 +105,44 @@ QMenu* PortMenu::MakeMenu(int port) {
   connect(menu->addAction(kOtherDevice), &QAction::triggered, this,
           [this, port] { AskAndChoose(port); });
   menu->addSeparator();
-  connect(menu->addAction(kCheckAgain), &QAction::triggered, this, [this, port] {
-    test_(port);
-    UpdateToolTips();
-  });
+  connect(menu->addAction(kCheckAgain), &QAction::triggered, this, [this, port] { test_(port); });
   return menu;
 }
 
 void PortMenu::Choose(int port, const QString& device) {
   if (ports_.choose(port, device)) test_(port);
-  UpdateToolTips();
+  UpdateStates();
 }
 
 void PortMenu::AskAndChoose(int port) {
   const std::optional<QString> path =
       ports_.ask_path(Button(port)->window(), port, ports_.mapped(port).device);
   if (path) Choose(port, *path);
+}
+
+// For keyboard users, who never see the tooltip.
+void PortMenu::AddStateItems(QMenu* menu, int port, QAction* before) {
+  for (const QString& line : Wrapped(status_.StateLines(port))) {
+    auto* item = new QAction(AsItemText(line), menu);
+    item->setEnabled(false);
+    menu->insertAction(before, item);
+    state_items_ << item;
+  }
+}
+
+void PortMenu::UpdateStates() {
+  // A tooltip on screen keeps the text it was shown with unless it is given the new one.
+  const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+  QRadioButton* shown_for = nullptr;
+  for (const int port : {1, 2}) {
+    if (!shown.isEmpty() && Button(port)->toolTip() == shown) shown_for = Button(port);
+  }
+  UpdateToolTips();
+  if (shown_for != nullptr) QToolTip::showText(QCursor::pos(), shown_for->toolTip(), shown_for);
+  if (!open_menu_) return;
+  QAction* first_after = open_menu_->actions().value(state_items_.size());
+  for (QAction* item : std::exchange(state_items_, {})) delete item;
+  AddStateItems(open_menu_, open_menu_port_, first_after);
 }
 
 void PortMenu::UpdateToolTips() {

@@ -3,14 +3,17 @@
 // and tests the port. Each button's tooltip is the port's state.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
 #include "PortServices.h"
 #include "PortStatus.h"
 
+class QAction;
 class QMenu;
 class QRadioButton;
 
@@ -25,8 +28,9 @@ class PortMenu : public QObject {
 
   // Opens COM<port>'s menu at `global`, without waiting for a choice.
   void Popup(int port, QPoint global);
-  // Sets both tooltips to the ports' states now.
-  void UpdateToolTips();
+  // Shows the ports' states now: in both tooltips, the one on screen too, and at the top of
+  // a menu that is open.
+  void UpdateStates();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +38,8 @@ class PortMenu : public QObject {
  private:
   QRadioButton* Button(int port) const;
   QMenu* MakeMenu(int port);
+  void AddStateItems(QMenu* menu, int port, QAction* before);
+  void UpdateToolTips();
   void Choose(int port, const QString& device);
   void AskAndChoose(int port);
 
@@ -42,4 +48,8 @@ class PortMenu : public QObject {
   const PortServices& ports_;
   const PortStatus& status_;
   std::function<void(int port)> test_;
+  // The menu that is open, its port and its state items.
+  QPointer<QMenu> open_menu_;
+  int open_menu_port_ = 0;
+  QList<QAction*> state_items_;
 };

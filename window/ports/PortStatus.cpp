@@ -19,16 +19,13 @@ QString Trimmed(const std::string& diagnosis) {
 PortStatus::PortStatus(const PortServices& ports, std::function<QDateTime()> now)
     : ports_(ports), now_(std::move(now)) {}
 
-uint64_t PortStatus::Mark() const {
-  return ports_.said_so_far();
+void PortStatus::CheckAsked(int port) {
+  ++checking_[port];
 }
 
-void PortStatus::Checked(int port, uint64_t since, const std::string& diagnosis) {
-  checks_[port] = Check{.since = since,
-                        .mark = ports_.said_so_far(),
-                        .at = now_(),
-                        .diagnosis = diagnosis,
-                        .opened = ports_.opened(port).value_or(false)};
+void PortStatus::CheckEnded(int port, const std::optional<PortCheckResult>& result) {
+  if (checking_[port] > 0) --checking_[port];
+  if (result) checks_[port] = *result;
 }
 
 QString PortStatus::When(const QDateTime& at) const {
@@ -56,7 +53,9 @@ QStringList PortStatus::StateLines(int port) const {
   const bool reason_said = check != nullptr && !check->opened && !said.empty();
   QStringList lines;
   std::optional<uint64_t> shown_index;
-  if (check_is_last && !reason_said) {
+  if (const auto asked = checking_.find(port); asked != checking_.end() && asked->second > 0) {
+    lines << "checking the interface…";
+  } else if (check_is_last && !reason_said) {
     lines << When(check->at) + " " + CheckText(*check);
     // What the library said while the port was opened for the check, such as its figures.
     for (const PortSaid& line : said) {
@@ -83,13 +82,20 @@ QStringList PortStatus::StateLines(int port) const {
   return lines;
 }
 
-QString PortStatus::SearchReasons(uint64_t mark) const {
+QString PortStatus::SearchReasons(uint64_t since, uint64_t until) const {
   QStringList lines;
-  for (const PortSaid& said : ports_.said_since(0, mark)) lines << said.line;
+  const auto said_before_end = [&](int port, uint64_t from) {
+    for (const PortSaid& said : ports_.said_since(port, from)) {
+      if (said.index < until) lines << said.line;
+    }
+  };
+  // Lines about no one port, such as the port map file's, come once a run, whenever the
+  // window or the bus first met the problem.
+  said_before_end(0, 0);
   for (const int port : {1, 2}) {
-    for (const PortSaid& said : ports_.said_since(port, mark)) lines << said.line;
+    said_before_end(port, since);
     const auto check = checks_.find(port);
-    if (check == checks_.end() || check->second.mark < mark || !check->second.opened ||
+    if (check == checks_.end() || check->second.mark != until || !check->second.opened ||
         check->second.diagnosis.empty()) {
       continue;
     }

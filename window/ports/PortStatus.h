@@ -9,36 +9,41 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "PortServices.h"
+
+// What one interface check of a port found.
+struct PortCheckResult {
+  uint64_t since = 0;     // the library's line count when the check began
+  uint64_t mark = 0;      // ... and when it ended
+  QDateTime at;           // when it ended
+  std::string diagnosis;  // "" when it passed
+  bool opened = false;    // the port's open succeeded
+};
 
 class PortStatus {
  public:
   PortStatus(const PortServices& ports, std::function<QDateTime()> now);
 
-  // A mark for SearchReasons: taken before a search.
-  uint64_t Mark() const;
-  // Called after an interface check of COM<port> that began at `since` (a Mark), with its
-  // diagnosis ("" when it passed).
-  void Checked(int port, uint64_t since, const std::string& diagnosis);
+  // A check of COM<port> is asked for; until it ends, the state line says so.
+  void CheckAsked(int port);
+  // It ended with `result`, or without one for a port the search did not reach.
+  void CheckEnded(int port, const std::optional<PortCheckResult>& result);
 
-  // "COM1: <device>, <time> <last thing said>", then the last loss when something came after
-  // it, then whether HARDWARE_COMn names the port. Plain text.
+  // "COM1: <device>, <time> <last thing said>", or "checking the interface…" while a check is
+  // asked for; then the last loss when something came after it, then whether HARDWARE_COMn
+  // names the port. Plain text.
   QStringList StateLines(int port) const;
 
-  // What the port library said about COM1 and COM2 since `mark`, a line in words for a port
-  // that opened but failed its check, and what to do in the window.
-  QString SearchReasons(uint64_t mark) const;
+  // What the port library said before line `until` (a search's marks): about no one port in
+  // this run, about COM1 and COM2 from line `since` on; a line in words for a port that opened
+  // but failed its check; and what to do in the window.
+  QString SearchReasons(uint64_t since, uint64_t until) const;
 
  private:
-  struct Check {
-    uint64_t since = 0;  // the library's line count when the check began
-    uint64_t mark = 0;   // ... and when it ended
-    QDateTime at;
-    std::string diagnosis;
-    bool opened = false;
-  };
+  using Check = PortCheckResult;
 
   QString When(const QDateTime& at) const;
   QString CheckText(const Check& check) const;
@@ -46,4 +51,5 @@ class PortStatus {
   const PortServices& ports_;
   std::function<QDateTime()> now_;
   std::map<int, Check> checks_;
+  std::map<int, int> checking_;  // checks asked for and not ended, per port
 };

@@ -57,6 +57,16 @@ struct Library {
 
 class PortStatusTest : public testing::Test {
  protected:
+  // A check of COM<port> that began when the library had said `since` lines and ends now.
+  void Check(int port, uint64_t since, const std::string& diagnosis) {
+    status_.CheckAsked(port);
+    status_.CheckEnded(port, PortCheckResult{.since = since,
+                                             .mark = library_.said.size(),
+                                             .at = now_,
+                                             .diagnosis = diagnosis,
+                                             .opened = library_.opened[port]});
+  }
+
   Library library_;
   PortServices services_ = library_.Services();
   QDateTime now_ = At(6, 10, 0);
@@ -67,7 +77,7 @@ TEST_F(PortStatusTest, TheLastThingSaidWithItsTimeAndTheDateWhenNotToday) {
   EXPECT_EQ(status_.StateLines(1), QStringList{"COM1: /dev/ttyUSB0, not tested yet"});
 
   library_.opened[1] = true;
-  status_.Checked(1, 0, "");
+  Check(1, 0, "");
   EXPECT_EQ(status_.StateLines(1), QStringList{"COM1: /dev/ttyUSB0, 10:00:00 interface found"});
 
   // The night's loss, seen in the morning.
@@ -84,23 +94,39 @@ TEST_F(PortStatusTest, TheLastThingSaidWithItsTimeAndTheDateWhenNotToday) {
 }
 
 TEST_F(PortStatusTest, ACheckAfterAnOpenThatFailedShowsTheLibrarysReason) {
-  const uint64_t since = status_.Mark();
+  const uint64_t since = library_.said.size();
   library_.Say("permission denied; add yourself to the dialout group and log in again",
                At(6, 9, 59));
   library_.opened[1] = false;
-  status_.Checked(1, since, "SCL not high SDA not high ");
+  Check(1, since, "SCL not high SDA not high ");
   EXPECT_EQ(status_.StateLines(1),
             QStringList{"COM1: /dev/ttyUSB0, 09:59:00 permission denied; add yourself to the "
                         "dialout group and log in again"});
 }
 
 TEST_F(PortStatusTest, APassedCheckKeepsWhatTheLibrarySaidDuringIt) {
-  const uint64_t since = status_.Mark();
+  const uint64_t since = library_.said.size();
   library_.Say("about 0.8 ms per line call", At(6, 9, 59));
   library_.opened[1] = true;
-  status_.Checked(1, since, "");
+  Check(1, since, "");
   EXPECT_EQ(status_.StateLines(1), (QStringList{"COM1: /dev/ttyUSB0, 10:00:00 interface found",
                                                 "09:59:00 about 0.8 ms per line call"}));
+}
+
+// From the moment a check is asked for until it ends, whatever was said before or during it.
+TEST_F(PortStatusTest, ACheckAskedForIsSaidUntilItEnds) {
+  library_.Say("lost (Input/output error)", At(6, 9, 0));
+  status_.CheckAsked(1);
+  status_.CheckAsked(1);  // asked again while the first waits
+  EXPECT_EQ(status_.StateLines(1), (QStringList{"COM1: /dev/ttyUSB0, checking the interface…",
+                                                "last loss: 09:00:00 lost (Input/output error)"}));
+  library_.opened[1] = true;
+  status_.CheckEnded(1, std::nullopt);
+  EXPECT_EQ(status_.StateLines(1).front(), "COM1: /dev/ttyUSB0, checking the interface…");
+  status_.CheckEnded(
+      1, PortCheckResult{.since = 1, .mark = 1, .at = now_, .diagnosis = "", .opened = true});
+  EXPECT_EQ(status_.StateLines(1), (QStringList{"COM1: /dev/ttyUSB0, 10:00:00 interface found",
+                                                "last loss: 09:00:00 lost (Input/output error)"}));
 }
 
 TEST_F(PortStatusTest, TheEnvironmentIsNamedWhenItMapsThePort) {

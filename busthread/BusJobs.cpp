@@ -1,0 +1,32 @@
+#include "BusJobs.h"
+
+ReadAnswer ReadConverter(const ReadRequest& asked, const BusClocks& clocks) {
+  ReadAnswer answer;
+  answer.asked = asked;
+  answer.read_start_us = clocks.sweep_now_us();
+  answer.read_start = clocks.now();
+  answer.sample = PCF8591_Read4(asked.address, asked.control, asked.output);
+  return answer;
+}
+
+CheckAnswer CheckInterface(uint8_t choice, const CheckSeams& seams, const BusClocks& clocks) {
+  CheckAnswer answer;
+  answer.choice = choice;
+  answer.lines_before = seams.lines_said();
+  answer.found = I2C_FindPort(choice);
+  // The search stops at COM1 when the interface is there.
+  std::vector<int> checked;
+  if (choice == 0) {
+    checked = answer.found == 1 ? std::vector<int>{1} : std::vector<int>{1, 2};
+  } else if (choice == 1 || choice == 2) {
+    checked = {choice};
+  }
+  for (const int port : checked) {
+    answer.ports.push_back(PortCheck{.port = port,
+                                     .diagnosis = I2C_PortError[static_cast<uint8_t>(port)],
+                                     .opened = seams.opened(port).value_or(false)});
+  }
+  answer.lines_after = seams.lines_said();
+  answer.at = clocks.now();
+  return answer;
+}
