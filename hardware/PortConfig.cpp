@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +25,15 @@ constexpr size_t kLargestFile = 1 << 20;
 constexpr int kHighestPort = 255;
 constexpr int kLinkHops = 16;
 
-bool& ProblemReported() {
-  static bool reported = false;
+// The file is read by the window's thread for its tooltips and by every open on the bus
+// thread; the first to meet a problem says it.
+std::atomic<bool>& ProblemReported() {
+  static std::atomic<bool> reported = false;
   return reported;
 }
 
 void ReportOnce(const std::string& line) {
-  if (!std::exchange(ProblemReported(), true)) ReportGeneral(line);
+  if (!ProblemReported().exchange(true)) ReportGeneral(line);
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -257,7 +260,7 @@ std::string WritePortLine(int port, const std::string& value) {
 }
 
 void ForgetPortConfigReport() {
-  ProblemReported() = false;
+  ProblemReported().store(false);
 }
 
 }  // namespace hardware

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,23 @@ constexpr std::string_view kPrefix = "COM";
 constexpr std::string_view kSettings = ",9600,8,n,1";
 constexpr int kHighestPort = 255;  // port numbers are bytes
 
-std::map<int, std::string>& Chosen() {
-  static std::map<int, std::string> chosen;
+// The user's choices, made on the window's thread and read by every open on the bus thread.
+struct Choices {
+  std::mutex mutex;
+  std::map<int, std::string> devices;
+};
+
+Choices& Chosen() {
+  static Choices chosen;
   return chosen;
+}
+
+std::optional<std::string> ChosenDevice(int port) {
+  Choices& chosen = Chosen();
+  std::lock_guard lock(chosen.mutex);
+  const auto found = chosen.devices.find(port);
+  if (found == chosen.devices.end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace
@@ -50,8 +65,8 @@ PortMapping MappingForPort(int port) {
   PortMapping mapping;
   const char* mapped = std::getenv(("HARDWARE_COM" + std::to_string(port)).c_str());
   mapping.environment_set = mapped != nullptr && *mapped != '\0';
-  if (const auto chosen = Chosen().find(port); chosen != Chosen().end()) {
-    mapping.device = chosen->second;
+  if (const std::optional<std::string> chosen = ChosenDevice(port)) {
+    mapping.device = *chosen;
     mapping.source = PortSource::kChosen;
   } else if (mapping.environment_set) {
     mapping.device = mapped;
@@ -75,7 +90,10 @@ bool ChooseDeviceForPort(int port, const std::string& device) {
     return false;
   }
   const std::string kept = StableDeviceName(device);
-  Chosen()[port] = kept;
+  {
+    std::lock_guard lock(Chosen().mutex);
+    Chosen().devices[port] = kept;
+  }
   if (const std::string why = WritePortLine(port, kept); !why.empty()) {
     Report(port, kept, "chosen for this run, but not kept for the next start: " + why);
   }
@@ -83,7 +101,8 @@ bool ChooseDeviceForPort(int port, const std::string& device) {
 }
 
 void ForgetChosenDevices() {
-  Chosen().clear();
+  std::lock_guard lock(Chosen().mutex);
+  Chosen().devices.clear();
 }
 
 std::unique_ptr<LineDevice> OpenFromPortMap(const char* mode) {

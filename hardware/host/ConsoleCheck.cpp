@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -21,8 +22,9 @@ std::string& ConsoleListPath() {
   return path;
 }
 
-bool& UnreadableListReported() {
-  static bool reported = false;
+// The listing asks on the window's thread, the checked open on the bus thread.
+std::atomic<bool>& UnreadableListReported() {
+  static std::atomic<bool> reported = false;
   return reported;
 }
 
@@ -35,7 +37,7 @@ bool IsTerminalAliasOrVirtualConsole(dev_t device) {
 bool IsListedConsole(dev_t device) {
   std::ifstream list(ConsoleListPath());
   if (!list) {
-    if (!std::exchange(UnreadableListReported(), true)) {
+    if (!UnreadableListReported().exchange(true)) {
       ReportGeneral("cannot read the list of system consoles (" + ConsoleListPath() +
                     "), so a serial port that is the console is not recognised; make sure "
                     "neither a port's choice in the window nor HARDWARE_COMn names it");
@@ -64,7 +66,7 @@ const char* WhyNeverDriven(dev_t device) {
 
 void SetConsoleListPath(std::string path) {
   ConsoleListPath() = path.empty() ? kDefaultConsoleList : std::move(path);
-  UnreadableListReported() = false;
+  UnreadableListReported().store(false);
 }
 
 }  // namespace hardware

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace hardware {
@@ -11,7 +12,10 @@ namespace {
 // A device that comes and goes says two lines each time; the window shows only the latest.
 constexpr size_t kKeptPerPort = 32;
 
+// Written where the lines are said, on the bus thread mostly, and read by the window's
+// tooltips and menus at any time: every use holds the lock.
 struct Log {
+  std::mutex mutex;
   uint64_t count = 0;
   std::map<int, std::deque<PortLine>> lines;
   std::map<int, PortLine> losses;
@@ -27,6 +31,7 @@ Log& TheLog() {
 
 void KeepPortLine(int port, std::string line, std::string what) {
   Log& log = TheLog();
+  std::lock_guard lock(log.mutex);
   PortLine kept{.index = log.count++,
                 .port = port,
                 .line = std::move(line),
@@ -40,10 +45,12 @@ void KeepPortLine(int port, std::string line, std::string what) {
 }
 
 uint64_t PortLinesSoFar() {
+  std::lock_guard lock(TheLog().mutex);
   return TheLog().count;
 }
 
 std::vector<PortLine> PortLinesSince(int port, uint64_t mark) {
+  std::lock_guard lock(TheLog().mutex);
   std::vector<PortLine> since;
   const auto found = TheLog().lines.find(port);
   if (found == TheLog().lines.end()) return since;
@@ -54,23 +61,31 @@ std::vector<PortLine> PortLinesSince(int port, uint64_t mark) {
 }
 
 std::optional<PortLine> LastPortLoss(int port) {
+  std::lock_guard lock(TheLog().mutex);
   const auto found = TheLog().losses.find(port);
   if (found == TheLog().losses.end()) return std::nullopt;
   return found->second;
 }
 
 void NotePortOpened(int port, bool open) {
+  std::lock_guard lock(TheLog().mutex);
   TheLog().opened[port] = open;
 }
 
 std::optional<bool> PortOpened(int port) {
+  std::lock_guard lock(TheLog().mutex);
   const auto found = TheLog().opened.find(port);
   if (found == TheLog().opened.end()) return std::nullopt;
   return found->second;
 }
 
 void ForgetPortLines() {
-  TheLog() = Log{};
+  Log& log = TheLog();
+  std::lock_guard lock(log.mutex);
+  log.count = 0;
+  log.lines.clear();
+  log.losses.clear();
+  log.opened.clear();
 }
 
 }  // namespace hardware

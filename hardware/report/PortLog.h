@@ -1,5 +1,6 @@
 // What the port library has said in this run, kept per port with the time it was said, so
-// that a window can show it where its user looks; stderr only has a copy.
+// that a window can show it where its user looks; stderr only has a copy. Safe to use from
+// any thread.
 #pragma once
 
 #include <chrono>

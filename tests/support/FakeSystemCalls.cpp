@@ -62,6 +62,7 @@ unsigned int KernelEncoding(dev_t device) {
 }
 
 int Ioctl(int fd, unsigned long request, void* argument) {
+  std::lock_guard lock(SystemCallsMutex());
   const bool modem_line = request == TIOCMGET || request == TIOCMBIS || request == TIOCMBIC;
   calls->ioctls.push_back({request, modem_line ? *static_cast<int*>(argument) : 0});
   if (Fails("ioctl") || Injected(RequestName(request)) || Pulled(fd)) return -1;
@@ -100,6 +101,7 @@ void RaiseDtrAndRts() {
 }
 
 int Stat(const char* path, struct stat* info) {
+  std::lock_guard lock(SystemCallsMutex());
   if (Fails("stat")) return -1;
   if (Real().stat(path, info) != 0) return -1;
   const auto faked = calls->node_device.find(path);
@@ -108,12 +110,14 @@ int Stat(const char* path, struct stat* info) {
 }
 
 int GetSettings(int fd, termios* settings) {
+  std::lock_guard lock(SystemCallsMutex());
   if (Fails("tcgetattr") || Pulled(fd) || Real().tcgetattr(fd, settings) != 0) return -1;
   if (calls->modem) settings->c_cflag |= HUPCL;
   return 0;
 }
 
 int SetSettings(int fd, int when, const termios* settings) {
+  std::lock_guard lock(SystemCallsMutex());
   if (Fails("tcsetattr") || Pulled(fd) || Real().tcsetattr(fd, when, settings) != 0) return -1;
   calls->settings_written.push_back(*settings);
   return 0;
@@ -123,6 +127,7 @@ const hardware::PosixCalls kFakeCalls{
     .stat = Stat,
     .open =
         [](const char* path, int flags) {
+          std::lock_guard lock(SystemCallsMutex());
           calls->open_flags = flags;
           if (Fails("open")) return -1;
           const int fd = Real().open(path, flags);
@@ -135,17 +140,26 @@ const hardware::PosixCalls kFakeCalls{
         },
     .close =
         [](int fd) {
+          std::lock_guard lock(SystemCallsMutex());
           calls->open.erase(fd);
           return Fails("close") ? -1 : Real().close(fd);
         },
-    .flock = [](int fd,
-                int operation) { return Fails("flock") ? -1 : Real().flock(fd, operation); },
+    .flock =
+        [](int fd, int operation) {
+          std::lock_guard lock(SystemCallsMutex());
+          return Fails("flock") ? -1 : Real().flock(fd, operation);
+        },
     .ioctl = Ioctl,
     .tcgetattr = GetSettings,
     .tcsetattr = SetSettings,
 };
 
 }  // namespace
+
+std::mutex& SystemCallsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 void InstallSystemCalls(SystemCalls& installed) {
   calls = &installed;

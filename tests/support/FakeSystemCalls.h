@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,10 @@
 #include "HardwareSeam.h"
 
 namespace fake {
+
+// Held by every fake call while it counts or reads the table below, and by PullOut and PlugIn:
+// the bus thread makes the line calls while the window's thread looks at device nodes.
+std::mutex& SystemCallsMutex();
 
 struct SystemCalls {
   std::map<std::string, int> count;
@@ -44,11 +49,15 @@ struct SystemCalls {
   // An adapter pulled out: every call on a descriptor open now fails with `error` from here
   // on, and its node is gone until PlugIn; a later open gets a working descriptor.
   void PullOut(int error = EIO) {
+    std::lock_guard lock(SystemCallsMutex());
     pulled = open;
     pulled_error = error;
     fail_with["stat"] = ENOENT;
   }
-  void PlugIn() { fail_with.erase("stat"); }
+  void PlugIn() {
+    std::lock_guard lock(SystemCallsMutex());
+    fail_with.erase("stat");
+  }
   std::set<int> open;
   std::set<int> pulled;
   int pulled_error = EIO;

@@ -4,6 +4,7 @@
 // and the monotonic clock are back.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,7 +18,7 @@
 namespace fake {
 
 // Time that moves only with the pauses. With a log, each pause is noted there as
-// "DELAY(100)" or "DELAYUS(10)".
+// "DELAY(100)" or "DELAYUS(10)". The bus thread moves it while a test may read or set it.
 class VirtualClock : public hardware::Clock {
  public:
   void DelayMs(int32_t milliseconds) override;
@@ -28,9 +29,9 @@ class VirtualClock : public hardware::Clock {
   }
   void LogTo(std::vector<std::string>* log) { log_ = log; }
 
-  int64_t now_us = 0;
-  int step_pauses = 0;  // DELAYUS calls: one per line primitive
-  int now_reads = 0;    // NowUs calls
+  std::atomic<int64_t> now_us = 0;
+  std::atomic<int> step_pauses = 0;  // DELAYUS calls: one per line primitive
+  std::atomic<int> now_reads = 0;    // NowUs calls
 
  private:
   std::vector<std::string>* log_ = nullptr;

@@ -58,7 +58,7 @@ class SaveTest : public testing::Test {
     board_.Attach(slave_);
     WindowServices services = DesktopServices();
     services.now = [this] { return kTen.addMSecs((ports_.clock.now_us - origin_us_) / 1000); };
-    services.sweep_now_us = [this] { return ports_.clock.now_us; };
+    services.sweep_now_us = [this] { return ports_.clock.now_us.load(); };
     services.show_message = [this](QWidget*, const QString& text, const QString&) {
       EXPECT_FALSE(in_tick_) << "a box inside the tick holds the timer";
       messages_.push_back(text);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -110,7 +111,7 @@ class SerialPortTest : public testing::Test {
     calls_.modem = true;
   }
 
-  int64_t& Now() { return rig_->clock.now_us; }
+  std::atomic<int64_t>& Now() { return rig_->clock.now_us; }
 
   fake::Pty terminal_;
   std::string pty_;

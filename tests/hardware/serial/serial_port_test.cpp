@@ -386,7 +386,7 @@ TEST_F(SerialPortTest, FastPortOpensSilentlyNativeOrUsb) {
 }
 
 // One converter read as a 1-minute sweep makes it, then the rest of its tick.
-uint32_t Tick(int64_t& now) {
+uint32_t Tick(std::atomic<int64_t>& now) {
   const int64_t start = now;
   const uint32_t sample = PCF8591_Read4(0x90, 0x44, 0xFF);
   now = start + kTickUs;
