@@ -33,6 +33,11 @@ class Mailbox {
     return TakeLocked();
   }
 
+  bool Empty() {
+    std::lock_guard lock(mutex_);
+    return items_.empty();
+  }
+
   // What is in it is dropped, and so is all that is put in later; a waiting Wait returns.
   // The dropped items are destroyed on the thread that closes.
   void Close() {

@@ -45,9 +45,7 @@ void ThreadedExecutor::Loop() {
     job->work();
     job->work = nullptr;
     answers_.Put(std::move(job->answered));
-    const uint64_t one = 1;
-    while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    Wake();
   }
   {
     std::lock_guard lock(end_mutex_);
@@ -56,13 +54,21 @@ void ThreadedExecutor::Loop() {
   ended_.notify_all();
 }
 
+void ThreadedExecutor::Wake() {
+  const uint64_t one = 1;
+  while (write(wake_fd_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
 // One answer at a time: an answer that opens a modal box runs the event loop inside, and the
-// answers that come meanwhile are run there, still in their order.
+// answers after it are run there, still in their order. So before each answer the wake-up
+// stays set while more wait.
 void ThreadedExecutor::Deliver() {
   uint64_t count = 0;
   while (read(wake_fd_, &count, sizeof count) < 0 && errno == EINTR) {
   }
   while (std::optional<std::function<void()>> answered = answers_.Take()) {
+    if (!answers_.Empty()) Wake();
     if (!closed_) (*answered)();
   }
 }

@@ -41,6 +41,7 @@ class ThreadedExecutor : public QObject, public BusExecutor {
   };
 
   void Loop();
+  void Wake();
   void Deliver();
   bool WaitForTheThread(std::chrono::steady_clock::time_point until);
 

@@ -1,17 +1,21 @@
 // An adapter pulled out in the middle of a sweep and plugged back, through the real port code
-// on a pseudo-terminal whose modem lines loop back like a working interface with no converter.
-// The library clock is the virtual one, moved on by the timer's interval between ticks.
+// on a pseudo-terminal whose modem lines loop back like a working interface with no converter,
+// with the bus on its own thread as in the program. The library clock is the virtual one,
+// moved on by the timer's interval between ticks, which the test makes by hand.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "BusWait.h"
 #include "FakeSystemCalls.h"
 #include "HardwareSeam.h"
 #include "PlotColors.h"
@@ -19,6 +23,7 @@
 #include "Pty.h"
 #include "Rig.h"
 #include "TForm1.h"
+#include "ThreadedExecutor.h"
 #include "TimeWindowTable.h"
 
 namespace {
@@ -51,8 +56,11 @@ class PortFaultTest : public testing::Test {
         .ports = {},
         // Every tick steps one column, however late a loaded machine runs the test.
         .sweep_now_us = [] { return int64_t{0}; },
+        .bus = std::make_shared<ThreadedExecutor>(),
     };
     form_ = std::make_unique<TForm1>(services);
+    form_->findChild<QTimer*>("Timer1")->blockSignals(true);
+    ASSERT_TRUE(WaitUntilBusIdle(*form_));
     image_ = form_->findChild<PlotImage*>("Img_Velkor");
   }
 
@@ -69,6 +77,7 @@ class PortFaultTest : public testing::Test {
     for (int i = 0; i < count; ++i) {
       const int64_t start = rig_->clock.now_us;
       form_->Timer1Timer();
+      ASSERT_TRUE(WaitUntilBusIdle(*form_));
       rig_->clock.now_us = start + int64_t{kDefaultIntervalMs} * 1000;
     }
   }
@@ -129,9 +138,12 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   testing::internal::CaptureStderr();
   QTest::mouseClick(com2, Qt::LeftButton);
   QTest::mouseClick(com1, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
   const std::string repicked = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(com1->isChecked());
-  EXPECT_EQ(I2C_Error, "");
+  QTextDocument state;
+  state.setHtml(com1->toolTip());
+  EXPECT_TRUE(state.toPlainText().contains("interface found")) << state.toPlainText().toStdString();
   EXPECT_EQ(Lines(repicked), 1) << "only COM2's missing device: " << repicked;
   Ticks(1);
   EXPECT_EQ(PaintedRows(Bitmap(), 33), 0);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BusWait.h"
 #include "FakeSystemCalls.h"
 #include "PortLog.h"
 #include "Pty.h"
@@ -29,6 +31,7 @@
 #include "SavedEnvironment.h"
 #include "SerialDevices.h"
 #include "TForm1.h"
+#include "ThreadedExecutor.h"
 
 namespace {
 
@@ -130,6 +133,16 @@ class PortMenuTest : public testing::Test {
   }
   void Start() { Start(Services()); }
 
+  // The same with the bus on its own thread, as in the program, once the search and what
+  // follows it are answered.
+  void StartThreaded() {
+    WindowServices services = Services();
+    services.bus = std::make_shared<ThreadedExecutor>();
+    Start(std::move(services));
+    form_->findChild<QTimer*>("Timer1")->blockSignals(true);
+    ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  }
+
   QRadioButton* Button(int port) {
     return form_->findChild<QRadioButton*>(port == 1 ? "RaB_Com1" : "RaB_Com2");
   }
@@ -201,7 +214,7 @@ TEST_F(PortMenuTest, APortThatOpenedButFailedTheCheckGetsALineInWords) {
 
 TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNextStartFindsIt) {
   testing::internal::CaptureStderr();
-  Start();
+  StartThreaded();
   QMenu* menu = OpenMenu(1);
   ASSERT_NE(menu, nullptr);
   const QStringList items = ItemTexts(*menu);
@@ -223,10 +236,10 @@ TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNex
 
   calls_.count.clear();
   Item(*menu, link_item)->trigger();
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReadAll(file_), "# my ports\nCOM1=" + link_ + "\nCOM2=/nonexistent/two\n");
   EXPECT_TRUE(Button(1)->isChecked());
-  EXPECT_EQ(I2C_Error, "");
   EXPECT_EQ(calls_.count["open"], 1) << "checking the button tests the port once";
   EXPECT_TRUE(PlainToolTip(Button(1)).contains("interface found"))
       << PlainToolTip(Button(1)).toStdString();
@@ -234,6 +247,7 @@ TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNex
   // Sampling goes through the new device: a converter read is line calls on it.
   const int before = calls_.count["ioctl"];
   form_->Timer1Timer();
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
   EXPECT_GT(calls_.count["ioctl"], before + 400);
 
   // Reopened, the menu marks the device now mapped.
@@ -242,7 +256,7 @@ TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNex
   EXPECT_TRUE(Item(*menu, link_item)->isChecked());
   menu->close();
 
-  Start();
+  StartThreaded();
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(Button(1)->isChecked()) << "found from the file";
 }
@@ -251,18 +265,19 @@ TEST_F(PortMenuTest, TheEnvironmentWinsAtTheStartAndAChoiceInTheWindowForTheRun)
   std::ofstream(file_) << "COM1=" << link_ << "\n";
   setenv("HARDWARE_COM1", "/nonexistent/env", 1);
   testing::internal::CaptureStderr();
-  Start();
+  StartThreaded();
   ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
   EXPECT_TRUE(reasons_.front().startsWith("COM1 (/nonexistent/env): no such device"));
   EXPECT_TRUE(PlainToolTip(Button(1)).contains("HARDWARE_COM1 is set and names this device"));
 
   Item(*OpenMenu(1), "Simulierte Schnittstelle (sim)")->trigger();
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
   testing::internal::GetCapturedStderr();
   EXPECT_TRUE(Button(1)->isChecked());
-  EXPECT_EQ(I2C_Error, "");
   EXPECT_EQ(ReadAll(file_), "COM1=sim\n");
   const QString state = PlainToolTip(Button(1));
   EXPECT_TRUE(state.startsWith("COM1: sim, ")) << state.toStdString();
+  EXPECT_TRUE(state.contains("interface found")) << state.toStdString();
   EXPECT_TRUE(
       state.contains("chosen here for this run; HARDWARE_COM1 is set and wins again at "
                      "the next start"))
