@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AnalogInputs.h"
@@ -355,6 +357,52 @@ TEST_F(BusThreadTest, ACheckWaitingItsTurnIsNotAskedTwiceAndItsAnswerIsShownAtOn
   ASSERT_TRUE(QToolTip::isVisible());
   EXPECT_TRUE(QToolTip::text().contains("interface found")) << QToolTip::text().toStdString();
   QToolTip::hideText();
+}
+
+// The same ticks on the same board give the same pixels and the same CSV on the bus thread as
+// at once on the window's thread.
+TEST(BusThreadSameResultTest, PixelsAndCsvAreThoseOfTheInlineBus) {
+  QTemporaryDir folder;
+  const auto sweep = [&](std::shared_ptr<BusExecutor> bus, const QString& name) {
+    sim::HeldInputs inputs;
+    sim::Pcf8591 converter(inputs, 0);
+    sim::I2cSlave slave(converter);
+    sim::Board board;
+    board.Attach(slave);
+    SimulatedPorts ports({{1, SimulatedPorts::Lines(board)}});
+    auto form = std::make_unique<TForm1>(WindowServices{
+        .now = [] { return kTen; },
+        .show_message = [](QWidget*, const QString&, const QString&) {},
+        .ports = {},
+        .save_file_name = [&](QWidget*, const QString&) { return folder.filePath(name); },
+        .sweep_now_us = [] { return int64_t{0}; },
+        .bus = bus,
+    });
+    form->findChild<QTimer*>("Timer1")->blockSignals(true);
+    const bool threaded = dynamic_cast<InlineExecutor*>(bus.get()) == nullptr;
+    if (threaded) {
+      EXPECT_TRUE(WaitUntilBusIdle(*form));
+    }
+    for (int tick = 0; tick < 60; ++tick) {
+      inputs.Set({static_cast<uint8_t>(tick * 4), static_cast<uint8_t>(255 - tick), 128,
+                  static_cast<uint8_t>(tick % 7 * 30)});
+      form->Timer1Timer();
+      if (threaded) {
+        EXPECT_TRUE(WaitUntilBusIdle(*form));
+      }
+    }
+    form->findChild<QAction*>("Mnu_Save")->trigger();
+    form->close();
+    QFile csv(folder.filePath(name + ".csv"));
+    EXPECT_TRUE(csv.open(QIODevice::ReadOnly));
+    return std::make_pair(form->findChild<PlotImage*>("Img_Velkor")->Canvas().Bitmap().copy(),
+                          csv.readAll());
+  };
+  const auto [inline_pixels, inline_csv] = sweep(std::make_shared<InlineExecutor>(), "inline");
+  const auto [thread_pixels, thread_csv] = sweep(std::make_shared<ThreadedExecutor>(), "thread");
+  EXPECT_EQ(thread_pixels, inline_pixels);
+  EXPECT_EQ(thread_csv, inline_csv);
+  EXPECT_EQ(inline_csv.count('\n'), 60) << "the header and columns 0 to 58";
 }
 
 struct ClosingCase {
