@@ -3,7 +3,8 @@
 // whether that lateness grows over the sweep, what share of one core the sweep takes and the
 // peak memory. Runs offscreen unless a platform is named.
 // With every sweep saved (unless --no-save): how late the ticks after the wrap come, while the
-// sweep that ended is written, and how long saving one whole sweep takes.
+// sweep that ended is written, and how long saving one whole sweep takes. The bus runs at once
+// on the window's thread, or with --bus-thread on its own thread as in the program.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -15,12 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ProcessUsage.h"
 #include "SweepRecord.h"
 #include "SweepSaver.h"
 #include "TForm1.h"
+#include "ThreadedExecutor.h"
 
 namespace {
 
@@ -58,7 +61,8 @@ void TimeSaves(const QImage& plot, const QString& folder) {
   const QDateTime start = QDateTime::currentDateTime();
   record.Start(start);
   for (int column = 0; column <= 500; ++column) {
-    record.Append(column, start.addMSecs(120 * (column + 2)), 0x80604020u + column);
+    record.Append(column, start.addMSecs(120 * (column + 2)), 0x80604020u + column,
+                  ReadStatus::kMeasured);
   }
   SweepSaver saver;
   std::vector<double> handed_in;
@@ -82,7 +86,12 @@ void TimeSaves(const QImage& plot, const QString& folder) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const bool save_every = !(argc > 1 && std::strcmp(argv[1], "--no-save") == 0);
+  bool save_every = true;
+  bool bus_thread = false;
+  for (int arg = 1; arg < argc; ++arg) {
+    if (std::strcmp(argv[arg], "--no-save") == 0) save_every = false;
+    if (std::strcmp(argv[arg], "--bus-thread") == 0) bus_thread = true;
+  }
   setenv("HARDWARE_COM1", "sim", 1);
   setenv("HARDWARE_COM2", "/nonexistent", 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -91,7 +100,11 @@ int main(int argc, char* argv[]) {
 
   WindowServices services = DesktopServices();
   services.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
+  if (bus_thread) services.bus = std::make_shared<ThreadedExecutor>();
   TForm1 form(services);
+  // With the bus thread the start-up's checks are answered in the event loop; the sweep
+  // starts with their Reset.
+  while (form.State().SweepX != -1) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   // Reset, the last step of the window's creation, has just started Timer1.
   const Clk::time_point reset = Clk::now();
   const double cpu_at_reset = fake::CpuSeconds();

@@ -7,6 +7,7 @@
 std::string I2C_Error;
 std::map<uint8_t, std::string> I2C_PortError;
 bool I2C_Ack = false;
+uint64_t I2C_Nacks = 0;
 
 namespace {
 
@@ -151,6 +152,7 @@ void I2C_WriteByte(uint8_t value) {
   SDA_High();
   SCL_High();
   I2C_Ack = !SDA_In();
+  if (!I2C_Ack) ++I2C_Nacks;
   SCL_Low();
   SDA_Low();
 }

@@ -19,6 +19,9 @@ extern std::string I2C_Error;
 extern std::map<uint8_t, std::string> I2C_PortError;
 // Set by every I2C_WriteByte: true when the receiver pulled SDA low on the acknowledge clock.
 extern bool I2C_Ack;
+// The bytes I2C_WriteByte has written that no receiver acknowledged, counted from the start, so
+// that a caller can tell from two readings whether a transaction was answered throughout.
+extern uint64_t I2C_Nacks;
 
 // Pause forwarded to DELAYUS.
 void Delay_us(int32_t microseconds);

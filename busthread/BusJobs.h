@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ReadStatus.h"
 #include "i2c_sio.h"
 
 // The clocks a job reads on the bus thread; both must be safe to call from any thread.
@@ -27,6 +28,12 @@ struct CheckSeams {
   std::function<std::optional<bool>(int port)> opened;
 };
 
+// What a read needs of the port library besides the bus: the count of line calls that reached
+// no device so far.
+struct ReadSeams {
+  std::function<uint64_t()> unreached_line_calls;
+};
+
 // One converter read, asked for at a tick.
 struct ReadRequest {
   uint8_t address = 0;
@@ -39,12 +46,15 @@ struct ReadRequest {
 struct ReadAnswer {
   ReadRequest asked;
   Sample4 sample = 0;
+  ReadStatus status = ReadStatus::kMeasured;
   // Taken just before the first line primitive.
   int64_t read_start_us = 0;
   QDateTime read_start;
 };
 
-ReadAnswer ReadConverter(const ReadRequest& asked, const BusClocks& clocks);
+// The read, and beside it whether it is a measurement: every byte it wrote was acknowledged
+// (I2C_Nacks did not move) and every line call reached a device.
+ReadAnswer ReadConverter(const ReadRequest& asked, const ReadSeams& seams, const BusClocks& clocks);
 
 // One interface check: I2C_FindPort with `choice`, 0 for the search over COM1 and COM2.
 struct PortCheck {

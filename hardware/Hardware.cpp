@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "HardwareSeam.h"
+#include "LineCalls.h"
 #include "PortLog.h"
 #include "PortMap.h"
 
@@ -14,6 +15,12 @@ namespace {
 
 std::unique_ptr<hardware::LineDevice> current_port;
 hardware::DeviceOpener opener;
+
+// A line call with no port open reaches nothing, and reads low.
+int32_t NoPort() {
+  hardware::NoteUnreachedLineCall();
+  return 0;
+}
 
 }  // namespace
 
@@ -40,23 +47,23 @@ int32_t OPENCOM(const char* mode) {
 }
 
 int32_t DTR(int32_t level) {
-  if (!current_port) return 0;
+  if (!current_port) return NoPort();
   current_port->SetDtr(level != 0);
   return 1;
 }
 
 int32_t RTS(int32_t level) {
-  if (!current_port) return 0;
+  if (!current_port) return NoPort();
   current_port->SetRts(level != 0);
   return 1;
 }
 
 int32_t CTS() {
-  return current_port ? current_port->Cts() : 0;
+  return current_port ? current_port->Cts() : NoPort();
 }
 
 int32_t DCD() {
-  return current_port ? current_port->Dcd() : 0;
+  return current_port ? current_port->Dcd() : NoPort();
 }
 
 int32_t DELAY(int32_t milliseconds) {

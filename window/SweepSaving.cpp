@@ -8,12 +8,25 @@
 
 #include "PlotImage.h"
 #include "PlotMenu.h"
+#include "SweepCsv.h"
 
 namespace {
 
 // velkor-2026-12-16-100000: the sweep's local start time.
 QString SweepName(const QDateTime& start) {
   return "velkor-" + start.toString("yyyy-MM-dd-HHmmss");
+}
+
+const char kRecordingIntoIt[] = "Dieser Sweep wird gerade in diese Datei aufgezeichnet.";
+
+// Two paths name the same file, the folder's links followed.
+bool SameFile(const QString& a, const QString& b) {
+  const auto resolved = [](const QString& path) {
+    const QFileInfo file(path);
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? file.absolutePath() : folder) + "/" + file.fileName();
+  };
+  return resolved(a) == resolved(b);
 }
 
 // A name typed with either extension stands for the pair.
@@ -40,17 +53,47 @@ void SweepSaving::SweepStarted(const QDateTime& start) {
   record_.Start(start);
 }
 
-void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, Sample4 values) {
-  record_.Append(column, read_start, values);
+void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, Sample4 values,
+                              ReadStatus status) {
+  record_.Append(column, read_start, values, status);
+  if (column < 0 || every_folder_.isEmpty()) return;
+  if (!journaling_) {
+    StartJournal();
+    return;
+  }
+  saver_.AppendToJournal(SweepCsvLine(record_.Samples().back()),
+                         [this](const SaveOutcome& outcome) { Failed(outcome, true); });
 }
 
 void SweepSaving::SweepEnded() {
-  if (every_folder_.isEmpty() || record_.Samples().empty()) return;
-  saver_.Save(plot_->Canvas().Bitmap(), record_.Samples(),
-              QDir(every_folder_).filePath(SweepName(record_.StartTime())),
-              Collision::kNextFreeName, [this](const SaveOutcome& outcome) {
-                if (!outcome.error.isEmpty()) Failed(outcome, true);
-              });
+  EndJournal();
+}
+
+// With the sweep's first drawn sample, or when saving every sweep is turned on in the middle
+// of one: the samples so far go in at once.
+void SweepSaving::StartJournal() {
+  if (journaling_ || every_folder_.isEmpty() || record_.Samples().empty()) return;
+  journaling_ = true;
+  const uint64_t journal = ++journals_;
+  journal_stem_ = QDir(every_folder_).filePath(SweepName(record_.StartTime()));
+  saver_.StartJournal(journal_stem_, SweepCsv(record_.Samples()),
+                      [this, journal](const SaveOutcome& outcome) {
+                        if (!outcome.error.isEmpty()) {
+                          Failed(outcome, true);
+                        } else if (journaling_ && journal == journals_) {
+                          journal_stem_ = outcome.stem;  // perhaps with a suffix
+                        }
+                      });
+}
+
+// The CSV is closed first, then the picture goes beside it: a PNG means a whole CSV.
+void SweepSaving::EndJournal() {
+  if (!journaling_) return;
+  journaling_ = false;
+  journal_stem_.clear();
+  saver_.EndJournal(plot_->Canvas().Bitmap(), [this](const SaveOutcome& outcome) {
+    if (!outcome.error.isEmpty()) Failed(outcome, true);
+  });
 }
 
 void SweepSaving::WindowClosing() {
@@ -66,6 +109,10 @@ void SweepSaving::Mnu_SaveClick() {
     if (chosen.isEmpty()) return;
     const QString stem = StemOf(chosen);
     last_folder_ = QFileInfo(stem).absolutePath();
+    if (journaling_ && SameFile(stem, journal_stem_)) {
+      services_.show_message(window_, kRecordingIntoIt, QString());
+      return;
+    }
     QStringList existing;
     for (const char* extension : {".png", ".csv"}) {
       if (QFileInfo::exists(stem + extension)) existing << QFileInfo(stem + extension).fileName();
@@ -90,21 +137,38 @@ void SweepSaving::Mnu_SaveClick() {
 
 void SweepSaving::Mnu_SaveEveryClick() {
   if (!every_folder_.isEmpty()) {
+    EndJournal();
     every_folder_.clear();
     every_failure_.clear();
   } else if (const QString folder = services_.choose_folder(window_, last_folder_);
              !folder.isEmpty()) {
     every_folder_ = folder;
     last_folder_ = folder;
+    StartJournal();
   }
   menu_->ShowSaveEvery(every_folder_, every_failure_);
 }
 
 void SweepSaving::Failed(const SaveOutcome& outcome, bool every) {
-  std::fprintf(stderr, "velkor: Sweep nicht gespeichert (%s.png und .csv): %s\n",
-               qPrintable(outcome.stem), qPrintable(outcome.error));
-  const QString text = QString("Der Sweep wurde nicht gespeichert:\n%1.png und .csv\n\n%2.")
-                           .arg(outcome.stem, outcome.error);
+  QString files;
+  QString what;
+  switch (outcome.file) {
+    case SaveOutcome::File::kPair:
+      files = outcome.stem + ".png und .csv";
+      what = "Der Sweep wurde nicht gespeichert";
+      break;
+    case SaveOutcome::File::kCsv:
+      files = outcome.stem + ".csv";
+      what = "Der laufende Sweep wird ab hier nicht gespeichert";
+      break;
+    case SaveOutcome::File::kPng:
+      files = outcome.stem + ".png";
+      what = "Das Bild des Sweeps wurde nicht gespeichert";
+      break;
+  }
+  std::fprintf(stderr, "velkor: %s (%s): %s\n", qPrintable(what), qPrintable(files),
+               qPrintable(outcome.error));
+  const QString text = QString("%1:\n%2\n\n%3.").arg(what, files, outcome.error);
   if (!every) {
     services_.show_message(window_, text, QString());
     return;

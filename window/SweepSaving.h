@@ -1,12 +1,14 @@
 // Keeping what the plot recorded: the sweep shown, saved when the user asks (Ctrl+S or
-// "Speichern…"), and, once the user picks a folder, every sweep as it ends, for this run
-// only. A save writes <name>.png, the plot's bitmap, and <name>.csv, its samples, off the
-// window's thread; a failure is shown in a message box after the tick that caused it.
+// "Speichern…"), and, once the user picks a folder, every sweep, for this run only, its CSV
+// written as it is drawn and its picture at its end. A save writes <name>.png, the plot's
+// bitmap, and <name>.csv, its samples, off the window's thread; a failure is shown in a
+// message box after the tick that caused it.
 #pragma once
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 
 #include "SweepRecord.h"
 #include "SweepSaver.h"
@@ -25,7 +27,7 @@ class SweepSaving : public QObject {
   // The window's hooks: a sweep starts at Reset, each drawn sample is kept, and a sweep ends
   // before Reset clears the plot (at the wrap, at Reset, when the window closes).
   void SweepStarted(const QDateTime& start);
-  void SampleDrawn(int column, const QDateTime& read_start, Sample4 values);
+  void SampleDrawn(int column, const QDateTime& read_start, Sample4 values, ReadStatus status);
   void SweepEnded();
   // The sweep ends, and the window waits until everything is written.
   void WindowClosing();
@@ -35,6 +37,8 @@ class SweepSaving : public QObject {
   void Mnu_SaveEveryClick();
 
  private:
+  void StartJournal();
+  void EndJournal();
   void Failed(const SaveOutcome& outcome, bool every);
 
   QWidget* window_;
@@ -47,4 +51,8 @@ class SweepSaving : public QObject {
   QString every_folder_;              // where each sweep goes; empty: nowhere
   QString every_failure_;             // why the last save of every sweep failed
   bool every_failure_shown_ = false;  // once a run in a box, then only on stderr
+  // The running sweep's journal: whether there is one, its stem, and the journals so far.
+  bool journaling_ = false;
+  QString journal_stem_;
+  uint64_t journals_ = 0;
 };

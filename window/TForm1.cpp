@@ -229,31 +229,36 @@ void TForm1::AskRead(int64_t tick_us) {
                           .generation = generation_,
                           .tick_us = tick_us};
   auto answer = std::make_shared<ReadAnswer>();
-  AskBus([asked, answer, clocks = Clocks()] { *answer = ReadConverter(asked, clocks); },
-         [this, answer] { Timer1Sampled(*answer); });
+  const ReadSeams seams{.unreached_line_calls = services_.ports.unreached_line_calls};
+  AskBus(
+      [asked, answer, seams, clocks = Clocks()] { *answer = ReadConverter(asked, seams, clocks); },
+      [this, answer] { Timer1Sampled(*answer); });
 }
 
 void TForm1::Timer1Sampled(const ReadAnswer& answer) {
   state_.NewSample = answer.sample;
+  state_.NewStatus = answer.status;
   // Read for the sweep before the last Reset: not drawn here, but the next stroke joins it.
   if (answer.asked.generation != generation_) {
     state_.OldSample = state_.NewSample;
+    state_.OldStatus = state_.NewStatus;
     return;
   }
   const int32_t column =
       SweepColumn(state_.SweepStartUs, answer.asked.tick_us, Timer1->interval(), state_.SweepX);
   PlotCanvas& canvas = ui_->Img_Velkor->Canvas();
   for (int32_t held = state_.SweepX; held < column; ++held) {
-    DrawHeldColumn(canvas, held, state_.OldSample);
+    DrawHeldColumn(canvas, held, state_.OldSample, state_.OldStatus);
   }
   // A sample due past the last column lies after the sweep's end, which comes without it.
   if (column <= kLastColumn) {
-    DrawSampleColumn(canvas, column, state_.OldSample, state_.NewSample);
-    sweeps_->SampleDrawn(column, answer.read_start, state_.NewSample);
+    DrawSampleColumn(canvas, column, state_.OldSample, state_.NewSample, state_.NewStatus);
+    sweeps_->SampleDrawn(column, answer.read_start, state_.NewSample, state_.NewStatus);
   }
   // Only these columns changed.
   ui_->Img_Velkor->update(state_.SweepX, 0, column - state_.SweepX + 1, ui_->Img_Velkor->height());
   state_.OldSample = state_.NewSample;
+  state_.OldStatus = state_.NewStatus;
   state_.SweepX = column + 1;
   if (state_.SweepX > kLastColumn) Cmd_ResetClick();
 }

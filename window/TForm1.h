@@ -30,7 +30,9 @@ struct RecorderState {
   int32_t SweepX = 0;         // plot column of the next sample
   Sample4 NewSample = 0;      // read in this tick
   Sample4 OldSample = 0;      // read in the tick before; Reset keeps it
-  int64_t SweepStartUs = 0;   // sweep clock when Timer1 last started: column time counts from here
+  ReadStatus NewStatus = ReadStatus::kMeasured;  // whether NewSample is a measurement
+  ReadStatus OldStatus = ReadStatus::kMeasured;  // ... and OldSample, which a held column shows
+  int64_t SweepStartUs = 0;  // sweep clock when Timer1 last started: column time counts from here
 };
 
 // The window's bus work runs through the executor of its services, on the bus thread in the

@@ -18,6 +18,13 @@ const PosixCalls& RealPosixCalls() {
       .tcgetattr = [](int fd, termios* settings) { return ::tcgetattr(fd, settings); },
       .tcsetattr = [](int fd, int when,
                       const termios* settings) { return ::tcsetattr(fd, when, settings); },
+      .create =
+          [](const char* path, mode_t mode) {
+            return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+          },
+      .write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
+      .fdatasync = [](int fd) { return ::fdatasync(fd); },
+      .ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); },
   };
   return real;
 }

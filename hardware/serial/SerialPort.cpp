@@ -13,6 +13,7 @@
 #include "DeviceIdentity.h"
 #include "DeviceNotes.h"
 #include "InputLag.h"
+#include "LineCalls.h"
 #include "PortReport.h"
 #include "PosixCalls.h"
 #include "ReadCost.h"
@@ -150,13 +151,19 @@ int32_t SerialPort::Dcd() {
 }
 
 void SerialPort::SetLine(int line, bool high) {
-  if (!Ready()) return;
+  if (!Ready()) {
+    NoteUnreachedLineCall();
+    return;
+  }
   LineIoctl(high ? TIOCMBIS : TIOCMBIC, &line);
   if (settle_us_ > 0) last_change_us_ = CurrentClock().NowUs();
 }
 
 int32_t SerialPort::ReadLine(int line) {
-  if (!Ready()) return 0;
+  if (!Ready()) {
+    NoteUnreachedLineCall();
+    return 0;
+  }
   if (settle_us_ > 0) WaitForTheInputs();
   int lines = 0;
   return LineIoctl(TIOCMGET, &lines) && (lines & line) != 0 ? 1 : 0;
@@ -165,6 +172,7 @@ int32_t SerialPort::ReadLine(int line) {
 bool SerialPort::LineIoctl(unsigned long request, int* bits) {
   const int result = timing_ ? TimedIoctl(request, bits) : Posix().ioctl(fd_, request, bits);
   if (result == 0) return true;
+  NoteUnreachedLineCall();
   Failed(errno);
   return false;
 }

@@ -15,12 +15,15 @@
 #include "ConverterBoard.h"
 #include "FakeHardware.h"
 #include "Hardware.h"
+#include "LineCalls.h"
 #include "PortLog.h"
 #include "Rig.h"
 #include "SavedEnvironment.h"
 #include "SimPort.h"
 
 namespace {
+
+const ReadSeams kReadSeams{.unreached_line_calls = hardware::UnreachedLineCalls};
 
 using fake::Wiring;
 
@@ -114,9 +117,10 @@ TEST(ReadConverterTest, CarriesTheSampleAndWhenTheReadBegan) {
   rig.clock.now_us = 5'000'000;
   const ReadRequest asked{
       .address = 0x90, .control = 0x44, .output = 0xFF, .generation = 7, .tick_us = 4'999'000};
-  const ReadAnswer answer = ReadConverter(
-      asked, BusClocks{.sweep_now_us = [&] { return rig.clock.now_us.load(); },
-                       .now = [&] { return kTen.addMSecs(rig.clock.now_us / 1000); }});
+  const ReadAnswer answer =
+      ReadConverter(asked, kReadSeams,
+                    BusClocks{.sweep_now_us = [&] { return rig.clock.now_us.load(); },
+                              .now = [&] { return kTen.addMSecs(rig.clock.now_us / 1000); }});
   EXPECT_EQ(answer.sample, 0xC8030201u);
   EXPECT_EQ(answer.read_start_us, 5'000'000);
   EXPECT_EQ(answer.read_start, kTen.addSecs(5));

@@ -15,6 +15,7 @@
 #include "ConverterBoard.h"
 #include "Gate.h"
 #include "Hardware.h"
+#include "LineCalls.h"
 #include "PortLog.h"
 #include "Rig.h"
 #include "SimPort.h"
@@ -46,6 +47,7 @@ void PrintTo(const Job& c, std::ostream* os) {
 
 const BusClocks kClocks{.sweep_now_us = [] { return int64_t{0}; },
                         .now = [] { return QDateTime(); }};
+const ReadSeams kReadSeams{.unreached_line_calls = hardware::UnreachedLineCalls};
 const CheckSeams kSeams{.lines_said = hardware::PortLinesSoFar, .opened = hardware::PortOpened};
 
 class GatedBusTest : public testing::TestWithParam<Job> {};
@@ -89,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [] {
                           return ReadConverter(
                                      ReadRequest{.address = 0x90, .control = 0x44, .output = 0xFF},
-                                     kClocks)
+                                     kReadSeams, kClocks)
                                      .sample == 0x04030201u;
                         }},
                     Job{"Check", [] { return CheckInterface(1, kSeams, kClocks).found == 1; }},

@@ -14,6 +14,7 @@
 #include "ConsoleCheck.h"
 #include "DeviceFolders.h"
 #include "FakeSystemCalls.h"
+#include "LineCalls.h"
 #include "PortLog.h"
 #include "PortMap.h"
 #include "Pty.h"
@@ -23,6 +24,8 @@
 #include "ThreadedExecutor.h"
 
 namespace {
+
+const ReadSeams kReadSeams{.unreached_line_calls = hardware::UnreachedLineCalls};
 
 namespace fs = std::filesystem;
 
@@ -67,7 +70,7 @@ TEST(SharedStateTest, TheWindowsThreadUsesThePortLibraryWhileTheBusThreadRuns) {
             CheckInterface(0, seams, clocks);
             CheckInterface(2, seams, clocks);  // says "no such device" each time
             CheckInterface(1, seams, clocks);
-            ReadConverter(ReadRequest{.address = 0x90}, clocks);
+            ReadConverter(ReadRequest{.address = 0x90}, kReadSeams, clocks);
           },
           [&] {
             if (++answers == kJobs) loop.quit();

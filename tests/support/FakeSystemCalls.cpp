@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "PosixCalls.h"
@@ -123,6 +124,21 @@ int SetSettings(int fd, int when, const termios* settings) {
   return 0;
 }
 
+ssize_t Write(int fd, const void* data, size_t size) {
+  std::lock_guard lock(SystemCallsMutex());
+  if (Fails("write")) return -1;
+  if (calls->write_room) {
+    size = std::min(size, *calls->write_room);
+    if (size == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+  }
+  const ssize_t written = Real().write(fd, data, size);
+  if (written > 0 && calls->write_room) *calls->write_room -= static_cast<size_t>(written);
+  return written;
+}
+
 const hardware::PosixCalls kFakeCalls{
     .stat = Stat,
     .open =
@@ -152,6 +168,22 @@ const hardware::PosixCalls kFakeCalls{
     .ioctl = Ioctl,
     .tcgetattr = GetSettings,
     .tcsetattr = SetSettings,
+    .create =
+        [](const char* path, mode_t mode) {
+          std::lock_guard lock(SystemCallsMutex());
+          return Fails("create") ? -1 : Real().create(path, mode);
+        },
+    .write = Write,
+    .fdatasync =
+        [](int fd) {
+          std::lock_guard lock(SystemCallsMutex());
+          return Fails("fdatasync") ? -1 : Real().fdatasync(fd);
+        },
+    .ftruncate =
+        [](int fd, off_t length) {
+          std::lock_guard lock(SystemCallsMutex());
+          return Fails("ftruncate") ? -1 : Real().ftruncate(fd, length);
+        },
 };
 
 }  // namespace

@@ -45,6 +45,9 @@ struct SystemCalls {
   // With wires, the modem lines drive and read these instead of looping back: a board
   // behind fake::LateLines makes a port that is slow or reports late.
   hardware::LineDevice* wires = nullptr;
+  // A disk that fills up: writes put in at most this many more bytes, a write that meets the
+  // end returns what it put in, and the next fails with ENOSPC.
+  std::optional<size_t> write_room;
 
   // An adapter pulled out: every call on a descriptor open now fails with `error` from here
   // on, and its node is gone until PlugIn; a later open gets a working descriptor.

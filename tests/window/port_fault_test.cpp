@@ -32,12 +32,20 @@ int Lines(const std::string& text) {
   return static_cast<int>(std::ranges::count(text, '\n'));
 }
 
-// The rows of one column that are not white.
+// The rows of one column that a trace painted: neither white nor the shade of a column
+// without a measurement.
 int PaintedRows(const QImage& bitmap, int column) {
   int rows = 0;
-  for (int y = 0; y < bitmap.height(); ++y)
-    rows += (bitmap.pixel(column, y) | 0xFF000000) != clWhite;
+  for (int y = 0; y < bitmap.height(); ++y) {
+    const QRgb pixel = bitmap.pixel(column, y) | 0xFF000000;
+    rows += pixel != clWhite && pixel != clNoMeasurement;
+  }
   return rows;
+}
+
+// Row 100 of a column, where no trace of this test passes.
+bool Shaded(const QImage& bitmap, int column) {
+  return (bitmap.pixel(column, 100) | 0xFF000000) == clNoMeasurement;
 }
 
 class PortFaultTest : public testing::Test {
@@ -97,8 +105,10 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   ASSERT_TRUE(com1->isChecked());
 
   // Columns -1..9: SDA idles high, every channel reads 255 (row 1); the rise from 0 is at -1.
+  // No converter acknowledges: each column is shaded as no measurement.
   Ticks(11);
   EXPECT_EQ(PaintedRows(Bitmap(), 5), 0);
+  EXPECT_TRUE(Shaded(Bitmap(), 5));
 
   testing::internal::CaptureStderr();
   calls_.PullOut();
@@ -115,6 +125,7 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   EXPECT_EQ(PaintedRows(Bitmap(), 10), 255);
   EXPECT_EQ(Bitmap().pixel(10, 1) | 0xFF000000, clRed);
   EXPECT_EQ(PaintedRows(Bitmap(), 11), 0);
+  EXPECT_TRUE(Shaded(Bitmap(), 20)) << "no device, no measurement";
   EXPECT_EQ(form_->State().SweepX, 30);
 
   // The device is back: no click, the next attempt opens it and the sweep reads 255 again,

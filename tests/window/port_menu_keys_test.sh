@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A new user's start, with real key events in a fresh X server with a window manager: no
 # HARDWARE_COMn, a scratch ports.conf that maps both ports to devices that do not exist. The
-# window shows at once, the message comes over it and is closed with Return; the context-menu key and Shift+F10 on the focused COM1 button
-# each open its menu; the simulated interface is chosen from it with the arrow keys. Then the
-# plot must show traces and ports.conf must keep the choice. Stops only what it started.
+# window shows at once, the message comes over it and is closed with Return; the context-menu
+# key and Shift+F10 on the focused COM1 button each open its menu; the simulated interface is
+# chosen from it with the arrow keys. Then the plot must show traces and ports.conf must keep
+# the choice. Stops only what it started.
 set -euo pipefail
 velkor=$1
 source "$(dirname "$0")/xvfb.sh"
@@ -54,7 +55,7 @@ wait_for "main window" '[ -n "$(main_window)" ]'
 shown=$(date +%s.%N)
 wait_for "message over the window after the failed search" '[ "$(windows)" -ge 2 ]'
 boxed=$(date +%s.%N)
-[ "$(xdotool getactivewindow)" != "$(main_window)" ] || fail "the message does not have the focus"
+wait_for "the message to have the focus" '[ "$(xdotool getactivewindow 2>/dev/null)" != "$(main_window)" ]'
 sleep 0.3
 xdotool key Return
 wait_for "message closed" '[ "$(windows)" -eq 1 ]'

@@ -36,7 +36,7 @@ constexpr int64_t kIntervalUs = 120'000;
 const QDateTime kTen(QDate(2026, 12, 16), QTime(10, 0), QTimeZone("Europe/Berlin"));
 
 QString Row(int column, int ms, Levels levels) {
-  return QString("%1,%2,%3,%4,%5,%6\r\n")
+  return QString("%1,%2,%3,%4,%5,%6,\r\n")
       .arg(kTen.addMSecs(ms).toString("yyyy-MM-ddTHH:mm:ss.zzz+01:00"))
       .arg(column)
       .arg(levels[0])
@@ -166,7 +166,7 @@ TEST_F(SaveTest, CtrlSSavesThePlotAndItsSamplesAsTheyStandWhenTheDialogCloses) {
   EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), image_->Canvas().Bitmap());
 
   // The first tick draws column -1, which gets no row; tick k reads k intervals after Reset.
-  QString csv = "time,column,ch0,ch1,ch2,ch3\r\n";
+  QString csv = "time,column,ch0,ch1,ch2,ch3,status\r\n";
   for (int k = 2; k <= static_cast<int>(read.size()); ++k) {
     csv += Row(k - 2, k * 120, read[static_cast<std::size_t>(k - 1)]);
   }
@@ -220,7 +220,8 @@ TEST_F(SaveTest, ExistingFilesAreReplacedOnlyAfterOneQuestionForThePair) {
   Item("Mnu_Save")->trigger();
   EXPECT_EQ(questions_.size(), 2u);
   ASSERT_TRUE(Until([&] { return ReadAll(In("run.csv")) != "old"; }));
-  EXPECT_EQ(ReadAll(In("run.csv")), "time,column,ch0,ch1,ch2,ch3\r\n" + Row(0, 240, {5, 6, 7, 8}));
+  EXPECT_EQ(ReadAll(In("run.csv")),
+            "time,column,ch0,ch1,ch2,ch3,status\r\n" + Row(0, 240, {5, 6, 7, 8}));
   EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
 }
 
@@ -248,8 +249,10 @@ TEST_F(SaveTest, TheDesktopDialogAsksNothingAboutExistingFiles) {
   EXPECT_EQ(chosen, In("run.png"));
 }
 
-TEST_F(SaveTest, EverySweepSavesOnePairWhenItEndsUnderItsOwnStartTime) {
-  // A file of the first sweep's name is there: the pair goes beside it, under a new name.
+// Every sweep's CSV is on disk as it is drawn, from its first drawn sample on, and its picture
+// goes beside it at its end: a PNG means a whole CSV.
+TEST_F(SaveTest, EverySweepIsWrittenAsItIsDrawnAndGetsItsPictureAtItsEnd) {
+  // A file of the first sweep's name is there: its files go beside it, under a new name.
   QFile taken(In("velkor-2026-12-16-100000.csv"));
   ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
   taken.close();
@@ -258,33 +261,39 @@ TEST_F(SaveTest, EverySweepSavesOnePairWhenItEndsUnderItsOwnStartTime) {
   EXPECT_TRUE(Item("Mnu_SaveEvery")->isChecked());
   EXPECT_EQ(Item("Mnu_SaveEvery")->text(), "Jeden Sweep speichern in " + folder_.path());
 
-  // 502 ticks: columns -1 to 500, then the wrap.
-  for (int k = 0; k < 501; ++k) Tick({uint8_t(k % 256), 0, 0, 0});
+  Tick({0, 0, 0, 0});  // column -1, no line
   QApplication::processEvents();
-  EXPECT_EQ(Names(), QStringList{"velkor-2026-12-16-100000.csv"}) << "saved before the wrap";
-  Tick({7, 7, 7, 7});
-  ASSERT_EQ(form_->State().SweepX, -1);
-  // The data file is put in place last.
-  ASSERT_TRUE(Until([&] { return QFile::exists(In("velkor-2026-12-16-100000-2.csv")); }));
+  EXPECT_EQ(Names(), QStringList{"velkor-2026-12-16-100000.csv"}) << "nothing drawn yet";
+  // Then columns 0 to 499: each line is in the file while the sweep runs.
+  QString lines = "time,column,ch0,ch1,ch2,ch3,status\r\n";
+  for (int k = 2; k < 502; ++k) {
+    Tick({uint8_t(k % 256), 0, 0, 0});
+    lines += Row(k - 2, k * 120, {uint8_t(k % 256), 0, 0, 0});
+  }
+  const QString journal = In("velkor-2026-12-16-100000-2.csv");
+  ASSERT_TRUE(Until([&] { return ReadAll(journal) == lines; })) << ReadAll(journal).size();
   EXPECT_EQ(Names(),
-            (QStringList{"velkor-2026-12-16-100000-2.csv", "velkor-2026-12-16-100000-2.png",
-                         "velkor-2026-12-16-100000.csv"}));
-  const QString first = ReadAll(In("velkor-2026-12-16-100000-2.csv"));
-  EXPECT_EQ(first.count("\r\n"), 1 + 501);
-  EXPECT_TRUE(first.endsWith(Row(500, 502 * 120, {7, 7, 7, 7})));
+            (QStringList{"velkor-2026-12-16-100000-2.csv", "velkor-2026-12-16-100000.csv"}))
+      << "no picture while the sweep runs";
+
+  Tick({7, 7, 7, 7});  // column 500, then the wrap
+  ASSERT_EQ(form_->State().SweepX, -1);
+  ASSERT_TRUE(Until([&] { return QFile::exists(In("velkor-2026-12-16-100000-2.png")); }));
+  EXPECT_EQ(ReadAll(journal), lines + Row(500, 502 * 120, {7, 7, 7, 7}));
+  const QImage png(In("velkor-2026-12-16-100000-2.png"));
+  EXPECT_EQ(png.size(), QSize(512, 258));
   EXPECT_TRUE(ReadAll(In("velkor-2026-12-16-100000.csv")).isEmpty());
 
   // The wrap's Reset came after the last read: the next sweep starts at 10:01:00.something.
-  // Cut short by Reset, it is saved as far as it got.
+  // Cut short by Reset, it keeps what it got.
   ports_.clock.now_us = origin_us_ + 600 * kIntervalUs;  // 10:01:12
   origin_us_ = ports_.clock.now_us;
   tick_ = 0;
   Tick({1, 2, 3, 4});
   Tick({1, 2, 3, 5});
   Reset();
-  ASSERT_TRUE(Until([&] { return QFile::exists(In("velkor-2026-12-16-100100.csv")); }));
+  ASSERT_TRUE(Until([&] { return QFile::exists(In("velkor-2026-12-16-100100.png")); }));
   EXPECT_EQ(Names().size(), 5);
-  EXPECT_TRUE(Names().contains("velkor-2026-12-16-100100.png"));
   EXPECT_EQ(ReadAll(In("velkor-2026-12-16-100100.csv")).count("\r\n"), 1 + 2);
 
   // Chosen again, the item stops it.
@@ -295,12 +304,14 @@ TEST_F(SaveTest, EverySweepSavesOnePairWhenItEndsUnderItsOwnStartTime) {
   Tick({2, 2, 2, 2});
   Reset();
 
-  // On again: closing the window saves the sweep as far as it got, before the window goes.
-  Item("Mnu_SaveEvery")->trigger();
+  // On again in the middle of a sweep: what it drew so far goes in at once, and closing the
+  // window ends the journal with its picture, before the window goes.
   Tick({1, 1, 1, 1});
   Tick({3, 3, 3, 3});
+  Item("Mnu_SaveEvery")->trigger();
   form_->close();
   EXPECT_EQ(Names().size(), 7);
+  EXPECT_EQ(ReadAll(In("velkor-2026-12-16-100000-3.csv")).count("\r\n"), 1 + 1);
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -336,8 +347,9 @@ TEST_F(SaveTest, AFolderThatCannotBeWrittenGivesOneMessageAndNoFile) {
   EXPECT_TRUE(form_->findChild<QTimer*>("Timer1")->isActive());
   form_->close();  // waits for the last saves
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_TRUE(messages_[0].startsWith("Der Sweep wurde nicht gespeichert:\n" +
-                                      In("plain/sweeps/velkor-2026-12-16-100000")));
+  EXPECT_TRUE(messages_[0].startsWith("Der laufende Sweep wird ab hier nicht gespeichert:\n" +
+                                      In("plain/sweeps/velkor-2026-12-16-100000.csv")))
+      << messages_[0].toStdString();
   EXPECT_TRUE(Item("Mnu_SaveEvery")->isChecked());
   EXPECT_EQ(Item("Mnu_SaveEvery")->text(), "Jeden Sweep speichern in " + In("plain/sweeps") +
                                                " – nicht gespeichert: Ein Teil des Pfads ist kein "

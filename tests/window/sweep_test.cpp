@@ -257,11 +257,17 @@ TEST(StartUpMessageTest, TicksDuringTheMessageSampleAddressZeroFromColumnZero) {
   EXPECT_EQ(messages, std::vector<QString>{"Kein Interface an COM1 und COM2"});
   ASSERT_FALSE(chip.seen.empty()) << "no tick while the message was open";
   // Every tick: the write address 0, then the read address 1. Nothing answers, so all
-  // four channels read 255: column 0 gets strokes from row 256 up to row 2, red on top.
+  // four channels read 255: column 0 gets strokes from row 256 up to row 2, red on top, and
+  // every column drawn is shaded under its strokes as no measurement.
   ASSERT_EQ(chip.seen.size() % 2, 0u);
   for (std::size_t i = 0; i < chip.seen.size(); ++i) EXPECT_EQ(chip.seen[i], i % 2) << i;
   EXPECT_EQ(sweep_x_during, static_cast<int32_t>(chip.seen.size() / 2));
-  EXPECT_EQ(painted_during, Painted({{0, 2, 256, clRed}}));
+  std::map<Pixel, QRgb> expected;
+  for (int column = 0; column < sweep_x_during; ++column) {
+    expected = Both(Painted({{column, 1, 256, clNoMeasurement}}), expected);
+  }
+  expected = Both(Painted({{0, 2, 256, clRed}}), expected);
+  EXPECT_EQ(painted_during, expected);
 
   // Then Reset, and the program runs on with neither port checked.
   EXPECT_EQ(form.State().SweepX, -1);

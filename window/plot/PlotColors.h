@@ -9,6 +9,8 @@ constexpr QRgb clBlue = qRgb(0, 0, 255);
 constexpr QRgb clFuchsia = qRgb(255, 0, 255);
 constexpr QRgb clRed = qRgb(255, 0, 0);
 constexpr QRgb clWhite = qRgb(255, 255, 255);
+// Under the traces of a column whose sample is not a measurement.
+constexpr QRgb clNoMeasurement = qRgb(232, 232, 232);
 
 // Pen colour of each converter channel; later channels paint over earlier ones.
 constexpr std::array<QRgb, 4> ChannelColor = {clBlack, clBlue, clFuchsia, clRed};

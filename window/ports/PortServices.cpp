@@ -3,6 +3,7 @@
 #include <QInputDialog>
 #include <chrono>
 
+#include "LineCalls.h"
 #include "PortLog.h"
 #include "PortMap.h"
 #include "PortReport.h"
@@ -64,6 +65,10 @@ std::optional<PortSaid> LastLoss(int port) {
 
 std::optional<bool> Opened(int port) {
   return hardware::PortOpened(port);
+}
+
+uint64_t UnreachedLineCalls() {
+  return hardware::UnreachedLineCalls();
 }
 
 QString LineText(int port, const QString& device, const QString& what) {

@@ -41,6 +41,7 @@ uint64_t SaidSoFar();
 std::vector<PortSaid> SaidSince(int port, uint64_t mark);
 std::optional<PortSaid> LastLoss(int port);
 std::optional<bool> Opened(int port);
+uint64_t UnreachedLineCalls();
 QString LineText(int port, const QString& device, const QString& what);
 // Asks the user for a device path for COM<port>; nothing when cancelled.
 std::optional<QString> AskPath(QWidget* parent, int port, const QString& current);
@@ -58,6 +59,9 @@ struct PortServices {
   std::function<std::optional<PortSaid>(int port)> last_loss = port_library::LastLoss;
   // Whether the latest open of the port succeeded; nothing before the first.
   std::function<std::optional<bool>(int port)> opened = port_library::Opened;
+  // The line calls so far that reached no device: no port open, its device gone, a failed
+  // ioctl. Called where the bus work runs.
+  std::function<uint64_t()> unreached_line_calls = port_library::UnreachedLineCalls;
   // A line in the style of the library's own.
   std::function<QString(int port, const QString& device, const QString& what)> line_text =
       port_library::LineText;

@@ -123,3 +123,15 @@ PairResult WriteFilePair(const std::string& stem, std::string_view png, std::str
   }
   return result;
 }
+
+int WriteNewFile(const std::string& path, std::string_view data) {
+  std::string temporary;
+  int error = WriteTemporary(path, data, &temporary);
+  if (error == 0) error = Place(temporary, path, false);
+  if (error == 0) {
+    SyncFolder(path);
+    return 0;
+  }
+  if (!temporary.empty()) unlink(temporary.c_str());
+  return error;
+}

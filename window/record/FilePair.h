@@ -1,7 +1,9 @@
-// Two files that belong together, <stem>.png and <stem>.csv, put in place so that no reader
-// ever sees half a file or one without the other: each is written to a temporary file in the
-// same folder and synced, and both are renamed only once both are written. A failure leaves
-// no temporary file behind. POSIX only; it blocks for as long as the disk takes.
+// Two files that belong together, <stem>.png and <stem>.csv, as a save on request writes them,
+// put in place so that no reader ever sees half a file or one without the other: each is
+// written to a temporary file in the same folder and synced, and both are renamed only once
+// both are written. A failure leaves no temporary file behind. (Every sweep's files are
+// written otherwise: its CSV as it is recorded, its picture at its end, see SweepJournal.h.)
+// POSIX only; it blocks for as long as the disk takes.
 #pragma once
 
 #include <string>
@@ -20,3 +22,8 @@ struct PairResult {
 
 PairResult WriteFilePair(const std::string& stem, std::string_view png, std::string_view csv,
                          Collision collision);
+
+// One file put in place the same way, where no file of its name is: written to a temporary
+// file beside it and synced, then renamed without replacing anything. Returns errno, EEXIST
+// when the name is taken, 0 when the file is in place.
+int WriteNewFile(const std::string& path, std::string_view data);

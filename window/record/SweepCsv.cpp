@@ -28,13 +28,24 @@ std::string LocalTimeText(int64_t utc_ms, int32_t utc_offset_s) {
 std::string SweepCsv(const std::vector<SweepSample>& samples) {
   std::string csv = std::string(kSweepCsvHeader) + "\r\n";
   csv.reserve(csv.size() + samples.size() * 56);
-  for (const SweepSample& s : samples) {
-    char values[32];
-    std::snprintf(values, sizeof values, ",%d,%u,%u,%u,%u\r\n", s.column,
-                  unsigned{Sample4Channel(s.values, 0)}, unsigned{Sample4Channel(s.values, 1)},
-                  unsigned{Sample4Channel(s.values, 2)}, unsigned{Sample4Channel(s.values, 3)});
-    csv += LocalTimeText(s.read_start_ms, s.utc_offset_s);
-    csv += values;
-  }
+  for (const SweepSample& s : samples) csv += SweepCsvLine(s);
   return csv;
+}
+
+std::string SweepCsvLine(const SweepSample& s) {
+  char fields[48];
+  switch (s.status) {
+    case ReadStatus::kMeasured:
+      std::snprintf(fields, sizeof fields, ",%d,%u,%u,%u,%u,\r\n", s.column,
+                    unsigned{Sample4Channel(s.values, 0)}, unsigned{Sample4Channel(s.values, 1)},
+                    unsigned{Sample4Channel(s.values, 2)}, unsigned{Sample4Channel(s.values, 3)});
+      break;
+    case ReadStatus::kNoAnswer:
+      std::snprintf(fields, sizeof fields, ",%d,,,,,no answer\r\n", s.column);
+      break;
+    case ReadStatus::kNoDevice:
+      std::snprintf(fields, sizeof fields, ",%d,,,,,no device\r\n", s.column);
+      break;
+  }
+  return LocalTimeText(s.read_start_ms, s.utc_offset_s) + fields;
 }

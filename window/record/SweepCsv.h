@@ -1,7 +1,8 @@
 // A sweep's samples as comma-separated text: a header line, then one line per sample in the
 // order they were read, every line ended by CR LF; no field needs quotes. The time is the
 // local time as ISO 8601 with milliseconds and its offset, written even when it is zero:
-// 2026-12-16T10:00:00.120+01:00.
+// 2026-12-16T10:00:00.120+01:00. A sample that is not a measurement has its four values empty,
+// which spreadsheets draw as a gap, and its status says why; a measurement's status is empty.
 #pragma once
 
 #include <string>
@@ -9,6 +10,9 @@
 
 #include "SweepSample.h"
 
-inline constexpr char kSweepCsvHeader[] = "time,column,ch0,ch1,ch2,ch3";
+inline constexpr char kSweepCsvHeader[] = "time,column,ch0,ch1,ch2,ch3,status";
 
+// The header and every sample.
 std::string SweepCsv(const std::vector<SweepSample>& samples);
+// One sample's line.
+std::string SweepCsvLine(const SweepSample& sample);

@@ -12,8 +12,9 @@ void SweepRecord::Start(const QDateTime& start) {
   samples_.reserve(kColumnsPerSweep);
 }
 
-void SweepRecord::Append(int column, const QDateTime& read_start, Sample4 values) {
+void SweepRecord::Append(int column, const QDateTime& read_start, Sample4 values,
+                         ReadStatus status) {
   if (column < 0) return;
-  samples_.push_back(
-      SweepSample{column, read_start.toMSecsSinceEpoch(), read_start.offsetFromUtc(), values});
+  samples_.push_back(SweepSample{column, read_start.toMSecsSinceEpoch(), read_start.offsetFromUtc(),
+                                 values, status});
 }

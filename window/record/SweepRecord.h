@@ -13,7 +13,7 @@ class SweepRecord {
   void Start(const QDateTime& start);
   // A sample drawn at `column`, whose read began at `read_start`. Column -1 lies outside the
   // plot and is not kept.
-  void Append(int column, const QDateTime& read_start, Sample4 values);
+  void Append(int column, const QDateTime& read_start, Sample4 values, ReadStatus status);
 
   const QDateTime& StartTime() const { return start_; }
   const std::vector<SweepSample>& Samples() const { return samples_; }

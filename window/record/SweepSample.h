@@ -1,8 +1,10 @@
-// One sample as the sweep keeps it: where it was drawn, when its read began, what it read.
+// One sample as the sweep keeps it: where it was drawn, when its read began, what it read and
+// whether that is a measurement.
 #pragma once
 
 #include <cstdint>
 
+#include "ReadStatus.h"
 #include "i2c_sio.h"
 
 struct SweepSample {
@@ -10,4 +12,5 @@ struct SweepSample {
   int64_t read_start_ms;  // start of the read, milliseconds since 1970-01-01 UTC
   int32_t utc_offset_s;   // the local time's offset from UTC at that moment
   Sample4 values;         // the converter's four raw channel values
+  ReadStatus status;      // whether they are a measurement
 };

@@ -1,5 +1,6 @@
 // Writes a sweep's picture and data, <stem>.png and <stem>.csv, on a thread of its own, one
-// pair after another, so that a slow disk never holds up a tick. Each save reports back on
+// job after another, so that a slow disk never holds up a tick: a pair at once, or the running
+// sweep's journal, its lines as they come and its picture at its end. Each job reports back on
 // the thread that asked, from the event loop.
 #pragma once
 
@@ -8,14 +9,19 @@
 #include <QString>
 #include <QThreadPool>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "FilePair.h"
+#include "SweepJournal.h"
 #include "SweepSample.h"
 
 struct SaveOutcome {
-  QString stem;   // the stem the pair got
-  QString error;  // why it failed, in German; empty when both files are in place
+  QString stem;   // the stem the pair or the journal got
+  QString error;  // why it failed, in German; empty when the files are in place
+  // Which file failed: both of a pair, or the journal's CSV, or its picture.
+  enum class File { kPair, kCsv, kPng } file = File::kPair;
 };
 
 class SweepSaver : public QObject {
@@ -29,9 +35,23 @@ class SweepSaver : public QObject {
 
   void Save(const QImage& plot, std::vector<SweepSample> samples, const QString& stem,
             Collision collision, Done done);
-  // Blocks until every pair handed in is written or has failed, and its Done has run.
+
+  // The running sweep's journal: started with the text so far under `stem` or the next free
+  // name (`done` says which, or why not), then a whole line per sample, then its end with the
+  // picture. `done` runs once a job has failed, and for the start and the end; a journal that
+  // failed takes no more lines, gets no picture, and its failure is not reported again.
+  void StartJournal(const QString& stem, std::string text, Done done);
+  void AppendToJournal(std::string line, Done failed);
+  void EndJournal(const QImage& plot, Done done);
+
+  // Blocks until every job handed in is done or has failed, and its Done has run.
   void WaitForAll();
 
  private:
+  void Report(Done done, SaveOutcome outcome);
+
   QThreadPool writer_;
+  // The writer's thread's own.
+  std::unique_ptr<SweepJournal> journal_;
+  bool journal_failure_reported_ = false;
 };

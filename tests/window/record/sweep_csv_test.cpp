@@ -5,54 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Rfc4180.h"
 #include "SweepCsv.h"
 
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-// Records end in CR LF, also the last; fields are split by commas; a field in double quotes
-// may hold commas, CR, LF and doubled quotes. Anything else (a bare CR or LF, a quote inside
-// an unquoted field, records of unequal length) is not RFC 4180: nullopt.
-std::optional<Rows> ParseRfc4180(const std::string& text) {
-  Rows rows;
-  std::vector<std::string> row;
-  std::string field;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '"') {
-      for (++i;; ++i) {
-        if (i >= text.size()) return std::nullopt;
-        if (text[i] != '"') {
-          field += text[i];
-        } else if (i + 1 < text.size() && text[i + 1] == '"') {
-          field += '"';
-          ++i;
-        } else {
-          ++i;
-          break;
-        }
-      }
-    } else {
-      while (i < text.size() && text[i] != ',' && text[i] != '\r') {
-        if (text[i] == '"' || text[i] == '\n') return std::nullopt;
-        field += text[i++];
-      }
-    }
-    row.push_back(std::move(field));
-    field.clear();
-    if (i < text.size() && text[i] == ',') {
-      ++i;
-      continue;
-    }
-    if (text.compare(i, 2, "\r\n") != 0) return std::nullopt;
-    i += 2;
-    if (!rows.empty() && row.size() != rows.front().size()) return std::nullopt;
-    rows.push_back(std::move(row));
-    row.clear();
-  }
-  return rows;
-}
 
 Sample4 Pack(uint8_t ch0, uint8_t ch1, uint8_t ch2, uint8_t ch3) {
   return Sample4{ch0} | Sample4{ch1} << 8 | Sample4{ch2} << 16 | Sample4{ch3} << 24;
@@ -61,22 +17,35 @@ Sample4 Pack(uint8_t ch0, uint8_t ch1, uint8_t ch2, uint8_t ch3) {
 // 2026-12-16 09:00:00 UTC
 constexpr int64_t kNineUtcMs = 1'797'411'600'000;
 
-TEST(SweepCsvTest, ParsesBackWithTheHeaderAndTheValues) {
+using fake::ParseRfc4180;
+using fake::Rows;
+
+// A measurement has its four values and an empty status; a read that is none has no values,
+// which a spreadsheet draws as a gap, and says why.
+TEST(SweepCsvTest, ParsesBackWithTheHeaderTheValuesAndTheStatus) {
   const std::vector<SweepSample> samples = {
-      {0, kNineUtcMs, 3600, Pack(0, 1, 128, 255)},
-      {1, kNineUtcMs + 120, 3600, Pack(255, 254, 10, 0)},
-      {7, kNineUtcMs + 999, 3600, Pack(9, 99, 199, 200)},
+      {0, kNineUtcMs, 3600, Pack(0, 1, 128, 255), ReadStatus::kMeasured},
+      {1, kNineUtcMs + 120, 3600, Pack(255, 254, 10, 0), ReadStatus::kMeasured},
+      {2, kNineUtcMs + 240, 3600, Pack(255, 255, 255, 255), ReadStatus::kNoAnswer},
+      {5, kNineUtcMs + 600, 3600, 0, ReadStatus::kNoDevice},
+      {7, kNineUtcMs + 999, 3600, Pack(9, 99, 199, 200), ReadStatus::kMeasured},
   };
   const std::optional<Rows> rows = ParseRfc4180(SweepCsv(samples));
   ASSERT_TRUE(rows.has_value());
-  EXPECT_EQ(*rows, (Rows{{"time", "column", "ch0", "ch1", "ch2", "ch3"},
-                         {"2026-12-16T10:00:00.000+01:00", "0", "0", "1", "128", "255"},
-                         {"2026-12-16T10:00:00.120+01:00", "1", "255", "254", "10", "0"},
-                         {"2026-12-16T10:00:00.999+01:00", "7", "9", "99", "199", "200"}}));
+  EXPECT_EQ(*rows, (Rows{{"time", "column", "ch0", "ch1", "ch2", "ch3", "status"},
+                         {"2026-12-16T10:00:00.000+01:00", "0", "0", "1", "128", "255", ""},
+                         {"2026-12-16T10:00:00.120+01:00", "1", "255", "254", "10", "0", ""},
+                         {"2026-12-16T10:00:00.240+01:00", "2", "", "", "", "", "no answer"},
+                         {"2026-12-16T10:00:00.600+01:00", "5", "", "", "", "", "no device"},
+                         {"2026-12-16T10:00:00.999+01:00", "7", "9", "99", "199", "200", ""}}));
+  // The journal appends the same lines one by one.
+  std::string joined = std::string(kSweepCsvHeader) + "\r\n";
+  for (const SweepSample& sample : samples) joined += SweepCsvLine(sample);
+  EXPECT_EQ(joined, SweepCsv(samples));
 }
 
 TEST(SweepCsvTest, AnEmptySweepIsTheHeaderAlone) {
-  EXPECT_EQ(SweepCsv({}), "time,column,ch0,ch1,ch2,ch3\r\n");
+  EXPECT_EQ(SweepCsv({}), "time,column,ch0,ch1,ch2,ch3,status\r\n");
 }
 
 struct Offset {
@@ -92,7 +61,8 @@ class SweepCsvTimeTest : public testing::TestWithParam<Offset> {};
 // midnight.
 TEST_P(SweepCsvTimeTest, LocalTimeWithMillisecondsAndOffset) {
   const Offset& c = GetParam();
-  const std::optional<Rows> rows = ParseRfc4180(SweepCsv({{3, c.utc_ms, c.offset_s, 0}}));
+  const std::optional<Rows> rows =
+      ParseRfc4180(SweepCsv({{3, c.utc_ms, c.offset_s, 0, ReadStatus::kMeasured}}));
   ASSERT_TRUE(rows.has_value());
   EXPECT_EQ(rows->at(1).at(0), c.time);
 }

@@ -1,0 +1,97 @@
+#include "SweepJournal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "FilePair.h"
+#include "PosixCalls.h"
+
+namespace {
+
+constexpr int kMaxSuffix = 1000;
+constexpr auto kSyncEvery = std::chrono::seconds(1);
+
+// Something is at `path`; a path that cannot be looked at lets the create say why.
+bool Taken(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The folder's entry for a new file lasts only once the folder is on disk.
+void SyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+SweepJournal::~SweepJournal() {
+  Close();
+}
+
+int SweepJournal::Start(const std::string& stem, std::string_view text) {
+  for (int n = 1; n <= kMaxSuffix; ++n) {
+    const std::string candidate = n == 1 ? stem : stem + "-" + std::to_string(n);
+    if (Taken(candidate + ".png")) continue;
+    fd_ = hardware::Posix().create((candidate + ".csv").c_str(), 0666);
+    if (fd_ < 0 && errno == EEXIST) continue;
+    if (fd_ < 0) return error_ = errno;
+    stem_ = candidate;
+    SyncFolderOf(candidate);
+    synced_ = {};
+    return Write(text);
+  }
+  return error_ = EEXIST;
+}
+
+int SweepJournal::Append(std::string_view line) {
+  if (error_ != 0 || fd_ < 0) return error_;
+  return Write(line);
+}
+
+int SweepJournal::Write(std::string_view text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = hardware::Posix().write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Stop(errno);
+    done += static_cast<std::size_t>(n);
+  }
+  whole_ += static_cast<off_t>(text.size());
+  const auto now = std::chrono::steady_clock::now();
+  if (now - synced_ >= kSyncEvery) {
+    if (hardware::Posix().fdatasync(fd_) != 0) return Stop(errno);
+    synced_ = now;
+  }
+  return 0;
+}
+
+// A line cut short would read as a value that was never measured.
+int SweepJournal::Stop(int error) {
+  hardware::Posix().ftruncate(fd_, whole_);
+  hardware::Posix().fdatasync(fd_);
+  error_ = error;
+  return error_;
+}
+
+int SweepJournal::Finish(std::string_view png) {
+  if (fd_ < 0) return error_;
+  if (error_ == 0 && hardware::Posix().fdatasync(fd_) != 0) error_ = errno;
+  const int fd = fd_;
+  fd_ = -1;
+  if (hardware::Posix().close(fd) != 0 && error_ == 0) error_ = errno;
+  if (error_ != 0) return error_;
+  return WriteNewFile(stem_ + ".png", png);
+}
+
+void SweepJournal::Close() {
+  if (fd_ < 0) return;
+  hardware::Posix().close(fd_);
+  fd_ = -1;
+}
