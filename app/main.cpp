@@ -1,4 +1,5 @@
-// The recorder's program entry: no options of its own; it ends when the window is closed.
+// The recorder's program entry: no options of its own; it ends when the window is closed, or
+// by a signal that closes it.
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "SignalWatcher.h"
 #include "TForm1.h"
 #include "ThreadedExecutor.h"
 
@@ -88,6 +90,7 @@ int main(int argc, char* argv[]) {
   WindowServices services = DesktopServices();
   services.bus = bus;
   TForm1 Form1(services);
+  const SignalWatcher ending([&Form1] { CloseEverything(&Form1); });
   Form1.show();
   const int status = app.exec();
   bus->EndOrLeaveBehind(kBusEndsWithin, status);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAction>
+#include <QFile>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -15,13 +18,18 @@
 #include <optional>
 #include <string>
 
+#include "AnalogInputs.h"
 #include "BusWait.h"
+#include "ConverterBoard.h"
 #include "FakeSystemCalls.h"
 #include "HardwareSeam.h"
 #include "PlotColors.h"
 #include "PlotImage.h"
 #include "Pty.h"
+#include "Rfc4180.h"
 #include "Rig.h"
+#include "SavedEnvironment.h"
+#include "SimPort.h"
 #include "TForm1.h"
 #include "ThreadedExecutor.h"
 #include "TimeWindowTable.h"
@@ -158,6 +166,69 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   EXPECT_EQ(Lines(repicked), 1) << "only COM2's missing device: " << repicked;
   Ticks(1);
   EXPECT_EQ(PaintedRows(Bitmap(), 33), 0);
+}
+
+// A converter behind the real port code, on a pty whose modem lines reach a simulated board:
+// the rows the sweep keeps say which reads were measurements. Pulled out, the adapter's reads
+// reach no device; back, they are measurements again.
+TEST(PulledConverterTest, ReadsWhileTheDeviceIsGoneAreNoDeviceAndThoseAfterMeasurements) {
+  fake::Pty terminal;
+  ASSERT_FALSE(terminal.SlavePath().empty());
+  fake::SavedEnvironment saved{"HARDWARE_COM1", "HARDWARE_COM2"};
+  setenv("HARDWARE_COM1", terminal.SlavePath().c_str(), 1);
+  setenv("HARDWARE_COM2", "/nonexistent", 1);
+  auto inputs = std::make_shared<sim::HeldInputs>(std::array<uint8_t, 4>{10, 20, 30, 40});
+  sim::ConverterBoard board(inputs);
+  hardware::SimPort wires(board);
+  fake::SystemCalls calls;
+  calls.modem = true;
+  calls.wires = &wires;
+  fake::InstallSystemCalls(calls);
+  QTemporaryDir folder;
+  {
+    fake::Rig rig;
+    auto form = std::make_unique<TForm1>(WindowServices{
+        .now = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); },
+        .show_message = [](QWidget*, const QString&, const QString&) {},
+        .ports = {},
+        .save_file_name = [&](QWidget*, const QString&) { return folder.filePath("run"); },
+        .sweep_now_us = [] { return int64_t{0}; },
+    });
+    ASSERT_TRUE(form->findChild<QRadioButton*>("RaB_Com1")->isChecked());
+    const auto ticks = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        const int64_t start = rig.clock.now_us;
+        form->Timer1Timer();
+        rig.clock.now_us = start + int64_t{kDefaultIntervalMs} * 1000;
+      }
+    };
+    testing::internal::CaptureStderr();
+    ticks(3);  // columns -1, 0, 1
+    calls.PullOut();
+    ticks(3);  // columns 2, 3, 4
+    calls.PlugIn();
+    ticks(5);  // columns 5 to 9: back within the 250 ms between attempts
+    testing::internal::GetCapturedStderr();
+    form->findChild<QAction*>("Mnu_Save")->trigger();
+    form->close();
+  }
+  fake::RestoreSystemCalls();
+
+  QFile csv(folder.filePath("run.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const std::optional<fake::Rows> rows = fake::ParseRfc4180(csv.readAll().toStdString());
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), 11u);
+  const std::vector<std::string> measured = {"10", "20", "30", "40", ""};
+  const std::vector<std::string> no_device = {"", "", "", "", "no device"};
+  const auto values = [&](int column) {
+    const std::vector<std::string>& row = rows->at(column + 1);
+    return std::vector<std::string>(row.begin() + 2, row.end());
+  };
+  EXPECT_EQ(values(0), measured);
+  EXPECT_EQ(values(1), measured);
+  for (int column = 2; column <= 4; ++column) EXPECT_EQ(values(column), no_device) << column;
+  EXPECT_EQ(values(9), measured) << "back";
 }
 
 }  // namespace

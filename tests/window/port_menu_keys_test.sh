@@ -9,7 +9,7 @@ set -euo pipefail
 velkor=$1
 source "$(dirname "$0")/xvfb.sh"
 
-for tool in Xvfb openbox xdotool xwininfo import convert; do
+for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
 done
 
@@ -18,8 +18,7 @@ trap stop_started EXIT
 
 start_xvfb 1024x768x24
 export DISPLAY=$display
-openbox >"$tmp/openbox.log" 2>&1 &
-background_pids+=($!)
+start_openbox
 
 mkdir -p "$tmp/config/velkor"
 printf '# both ports on devices that are not there\nCOM1=/nonexistent/one\nCOM2=/nonexistent/two\n' \

@@ -17,11 +17,13 @@
 #include <QTimer>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "AnalogInputs.h"
 #include "Board.h"
+#include "FakeSystemCalls.h"
 #include "I2cSlave.h"
 #include "Pcf8591.h"
 #include "PlotImage.h"
@@ -313,6 +315,102 @@ TEST_F(SaveTest, EverySweepIsWrittenAsItIsDrawnAndGetsItsPictureAtItsEnd) {
   EXPECT_EQ(Names().size(), 7);
   EXPECT_EQ(ReadAll(In("velkor-2026-12-16-100000-3.csv")).count("\r\n"), 1 + 1);
   EXPECT_TRUE(messages_.empty());
+}
+
+// The disk fills up in the middle of a sweep: one message, a CSV of whole lines and no
+// picture for that sweep; sampling goes on, and the next sweep is journaled anew.
+TEST_F(SaveTest, AWriteThatFailsMidSweepStopsItsJournalAndTheNextSweepTriesAnew) {
+  fake::SystemCalls calls;
+  fake::InstallSystemCalls(calls);
+  folder_answer_ = folder_.path();
+  Item("Mnu_SaveEvery")->trigger();
+  QString lines = "time,column,ch0,ch1,ch2,ch3,status\r\n";
+  for (int k = 1; k <= 5; ++k) {
+    Tick({uint8_t(k), 0, 0, 0});
+    if (k >= 2) lines += Row(k - 2, k * 120, {uint8_t(k), 0, 0, 0});
+  }
+  const QString journal = In("velkor-2026-12-16-100000.csv");
+  ASSERT_TRUE(Until([&] { return ReadAll(journal) == lines; }));
+  {
+    std::lock_guard lock(fake::SystemCallsMutex());
+    calls.write_room = 20;  // part of the next line fits
+  }
+  for (int k = 6; k <= 9; ++k) Tick({uint8_t(k), 0, 0, 0});
+  ASSERT_TRUE(Until([&] { return !messages_.empty(); }));
+  EXPECT_EQ(messages_,
+            std::vector<QString>{"Der laufende Sweep wird ab hier nicht gespeichert:\n" + journal +
+                                 "\n\nKein Platz mehr auf dem Datenträger.\n\n"
+                                 "Weitere Fehler beim Speichern jedes Sweeps stehen nur "
+                                 "noch auf der Standardfehlerausgabe und im Menü des "
+                                 "Plots."});
+  EXPECT_EQ(form_->State().SweepX, 8) << "sampling goes on";
+  {
+    std::lock_guard lock(fake::SystemCallsMutex());
+    calls.write_room.reset();
+  }
+  Reset();
+  Tick({1, 1, 1, 1});
+  Tick({2, 2, 2, 2});
+  form_->close();
+  fake::RestoreSystemCalls();
+  EXPECT_EQ(ReadAll(journal), lines) << "whole lines, as far as they went";
+  EXPECT_EQ(Names(),
+            (QStringList{"velkor-2026-12-16-100000-2.csv", "velkor-2026-12-16-100000-2.png",
+                         "velkor-2026-12-16-100000.csv"}))
+      << "no picture for the cut sweep; the next one whole";
+  EXPECT_EQ(ReadAll(In("velkor-2026-12-16-100000-2.csv")).count("\r\n"), 1 + 1);
+  EXPECT_EQ(messages_.size(), 1u);
+}
+
+// With an address no converter answers, every read is no measurement: no values in the CSV,
+// and its column shaded under the traces; a column held after such a read is shaded too.
+TEST_F(SaveTest, ReadsNobodyAnswersAreNoMeasurementInTheCsvAndOnThePlot) {
+  form_->findChild<QLineEdit*>("Edi_VelkorAdr")->setText("94");
+  Reset();
+  Tick({1, 2, 3, 4});  // column -1
+  Tick({1, 2, 3, 4});  // column 0
+  Tick({1, 2, 3, 4});  // column 1
+  tick_ += 2;
+  Tick({1, 2, 3, 4});  // column 4; 2 and 3 held
+  names_ = {In("nobody")};
+  Item("Mnu_Save")->trigger();
+  ASSERT_TRUE(Until([&] { return QFile::exists(In("nobody.csv")); }));
+  const QString no_answer = kTen.toString("yyyy-MM-ddTHH:mm:ss") + ".%1+01:00,%2,,,,,no answer\r\n";
+  EXPECT_EQ(ReadAll(In("nobody.csv")),
+            "time,column,ch0,ch1,ch2,ch3,status\r\n" + no_answer.arg("240").arg(0) +
+                no_answer.arg("360").arg(1) + no_answer.arg("720").arg(4));
+  const QImage& bitmap = image_->Canvas().Bitmap();
+  for (int column = 0; column <= 4; ++column) {
+    EXPECT_EQ(bitmap.pixel(column, 0) | 0xFF000000, 0xFFFFFFFF) << column;
+    EXPECT_EQ(bitmap.pixel(column, 257) | 0xFF000000, 0xFFFFFFFF) << column;
+    for (int row = 2; row <= 256; ++row) {
+      ASSERT_EQ(bitmap.pixel(column, row) | 0xFF000000, qRgb(232, 232, 232))
+          << column << " " << row;
+    }
+    // The bus's idle 255 on every channel: a held column paints it, red over the others.
+    EXPECT_EQ(bitmap.pixel(column, 1) | 0xFF000000,
+              column == 2 || column == 3 ? qRgb(255, 0, 0) : qRgb(232, 232, 232))
+        << column;
+  }
+  EXPECT_EQ(bitmap.pixel(5, 100) | 0xFF000000, 0xFFFFFFFF);
+}
+
+// Ctrl+S never touches the running journal.
+TEST_F(SaveTest, SavingUnderTheRunningJournalsNameIsRefused) {
+  folder_answer_ = folder_.path();
+  Item("Mnu_SaveEvery")->trigger();
+  Tick({1, 1, 1, 1});
+  Tick({2, 2, 2, 2});
+  const QString journal = In("velkor-2026-12-16-100000.csv");
+  ASSERT_TRUE(Until([&] { return ReadAll(journal).count("\r\n") == 2; }));
+  names_ = {journal};
+  Item("Mnu_Save")->trigger();
+  EXPECT_EQ(messages_,
+            std::vector<QString>{"Dieser Sweep wird gerade in diese Datei aufgezeichnet."});
+  EXPECT_TRUE(questions_.empty());
+  Tick({3, 3, 3, 3});
+  ASSERT_TRUE(Until([&] { return ReadAll(journal).count("\r\n") == 3; }));
+  EXPECT_EQ(Names(), QStringList{"velkor-2026-12-16-100000.csv"});
 }
 
 TEST_F(SaveTest, AFolderThatCannotBeWrittenGivesOneMessageAndNoFile) {

@@ -1,5 +1,6 @@
 # Sourced by the window's test scripts. start_xvfb GEOMETRY starts a fresh X server on a free
-# display, in the background, and sets xvfb_pid and display; it needs $tmp.
+# display, in the background, and sets xvfb_pid and display; start_openbox then puts a window
+# manager on it. Both need $tmp.
 
 # What a script started in the background: stop_started, its EXIT trap, stops them newest
 # first, by these PIDs alone, and removes $tmp.
@@ -24,4 +25,19 @@ start_xvfb() {
   done
   [ -s "$tmp/display" ] || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
   display=":$(head -n1 "$tmp/display")"
+}
+
+# Starts openbox on $display in the background and waits until it manages windows: a window
+# mapped while the window manager is still starting may be left unmapped.
+start_openbox() {
+  DISPLAY="$display" openbox >"$tmp/openbox.log" 2>&1 &
+  background_pids+=($!)
+  for _ in $(seq 100); do
+    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+      return 0
+    sleep 0.1
+  done
+  echo "openbox did not start:" >&2
+  cat "$tmp/openbox.log" >&2
+  exit 1
 }

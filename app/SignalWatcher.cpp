@@ -1,0 +1,90 @@
+#include "SignalWatcher.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// As many of them as a user can stack up: more would be a loop, not a user.
+constexpr int kMostWindowsOnTop = 16;
+
+int write_end = -1;
+struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
+bool taken[sizeof kSignals / sizeof kSignals[0]];
+
+// Only what is safe in a handler: one write, errno kept.
+void OnSignal(int signal_number) {
+  const int saved = errno;
+  const unsigned char which = static_cast<unsigned char>(signal_number);
+  [[maybe_unused]] const ssize_t ignored = write(write_end, &which, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+SignalWatcher::SignalWatcher(std::function<void()> end) : end_(std::move(end)) {
+  if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::perror("velkor: a pipe for the signals");
+    std::abort();
+  }
+  write_end = pipe_[1];
+  notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &SignalWatcher::Arrived);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    sigaction(kSignals[i], nullptr, &previous[i]);
+    taken[i] = previous[i].sa_handler != SIG_IGN;
+    if (!taken[i]) continue;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    // The bus thread may be the one the signal lands on: its calls go on.
+    action.sa_flags = SA_RESTART;
+    sigaction(kSignals[i], &action, nullptr);
+  }
+}
+
+SignalWatcher::~SignalWatcher() {
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    if (taken[i]) sigaction(kSignals[i], &previous[i], nullptr);
+  }
+  notifier_.reset();
+  write_end = -1;
+  close(pipe_[0]);
+  close(pipe_[1]);
+}
+
+void SignalWatcher::Arrived() {
+  unsigned char which = 0;
+  while (read(pipe_[0], &which, 1) == 1) {
+  }
+  if (std::exchange(ended_, true)) return;
+  end_();
+}
+
+void CloseEverything(QWidget* window) {
+  for (int i = 0; i < kMostWindowsOnTop; ++i) {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      popup->close();
+    } else if (QWidget* modal = QApplication::activeModalWidget()) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      } else {
+        modal->close();
+      }
+    } else {
+      break;
+    }
+  }
+  window->close();
+}
