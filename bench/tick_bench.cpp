@@ -2,13 +2,16 @@
 // converter with the real bus pauses: how late each tick comes against Reset + k x 120 ms,
 // whether that lateness grows over the sweep, what share of one core the sweep takes and the
 // peak memory. Runs offscreen unless a platform is named.
-// With every sweep saved (unless --no-save): how late the ticks after the wrap come, while the
-// sweep that ended is written, and how long saving one whole sweep takes. The bus runs at once
+// With every sweep saved (unless --no-save): how long after a sample is drawn its line is
+// written into the running sweep's CSV, and how often that file is synced; how late the ticks
+// after the wrap come, while the sweep that ended gets its picture; and how long saving one
+// whole sweep with Ctrl+S takes. The bus runs at once
 // on the window's thread, or with --bus-thread on its own thread as in the program.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -17,8 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "PosixCalls.h"
 #include "ProcessUsage.h"
 #include "SweepRecord.h"
 #include "SweepSaver.h"
@@ -53,6 +58,27 @@ double Ms(Clk::duration d) {
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// When each write and sync of the journal returned, noted on the saver's thread through the
+// system-call table.
+std::mutex journal_mutex;
+std::vector<Clk::time_point> journal_writes;
+int journal_syncs = 0;
+
+void WatchTheJournal() {
+  hardware::Posix().write = [](int fd, const void* data, size_t size) {
+    const ssize_t written = hardware::RealPosixCalls().write(fd, data, size);
+    std::lock_guard lock(journal_mutex);
+    journal_writes.push_back(Clk::now());
+    return written;
+  };
+  hardware::Posix().fdatasync = [](int fd) {
+    const int result = hardware::RealPosixCalls().fdatasync(fd);
+    std::lock_guard lock(journal_mutex);
+    ++journal_syncs;
+    return result;
+  };
 }
 
 // Saves a whole sweep of `plot` again and again, each time until it is on disk.
@@ -113,14 +139,26 @@ int main(int argc, char* argv[]) {
   auto* timer = form.findChild<QTimer*>("Timer1");
   TickArrivals arrivals;
   timer->installEventFilter(&arrivals);
-  if (save_every) form.findChild<QAction*>("Mnu_SaveEvery")->trigger();
+  if (save_every) {
+    WatchTheJournal();
+    form.findChild<QAction*>("Mnu_SaveEvery")->trigger();
+  }
   double cpu_at_end = 0;
+  int syncs_in_sweep = 0;
   Clk::time_point end;
-  // Runs after Timer1Timer, so at the last tick of the sweep after the wrap's Reset.
+  // The samples of the first sweep drawn into a column, the first at column 0.
+  std::vector<Clk::time_point> drawn;
+  // Runs after Timer1Timer, so at the last tick of the sweep after the wrap's Reset. With the
+  // bus at once on the window's thread the sample is drawn by then.
   QObject::connect(timer, &QTimer::timeout, [&] {
+    if (arrivals.times.size() <= kTicksPerSweep && form.State().SweepX != 0) {
+      drawn.push_back(Clk::now());
+    }
     if (arrivals.times.size() == kTicksPerSweep) {
       end = Clk::now();
       cpu_at_end = fake::CpuSeconds();
+      std::lock_guard lock(journal_mutex);
+      syncs_in_sweep = journal_syncs;
     }
     if (arrivals.times.size() == kTicksPerSweep + kTicksAfterWrap) app.quit();
   });
@@ -157,11 +195,27 @@ int main(int argc, char* argv[]) {
   std::printf("%d ticks after the wrap, %s   first %.3f ms late, median %.3f ms, worst %.3f ms\n",
               kTicksAfterWrap, save_every ? "sweep saved" : "not saved  ", after_wrap.front(),
               Median(after_wrap), *std::max_element(after_wrap.begin(), after_wrap.end()));
+  if (save_every && !bus_thread) {
+    // The journal's first write is its header with the line of column 0, then a line a write.
+    std::vector<double> to_disk;
+    std::lock_guard lock(journal_mutex);
+    for (std::size_t k = 0; k < drawn.size() && k < journal_writes.size(); ++k) {
+      to_disk.push_back(Ms(journal_writes[k] - drawn[k]));
+    }
+    std::sort(to_disk.begin(), to_disk.end());
+    std::printf("drawn to written, %zu lines    median %.3f ms, worst %.3f ms\n", to_disk.size(),
+                to_disk[to_disk.size() / 2], to_disk.back());
+    std::printf("journal syncs in the sweep    %d, %.0f an hour\n", syncs_in_sweep,
+                syncs_in_sweep / wall * 3600);
+  }
   if (save_every) {
     // The picture of the sweep that ended at the wrap, a whole one.
     form.close();
     const QDir saved(folder.path());
     const QImage plot(saved.filePath(saved.entryList({"velkor-*.png"}).value(0)));
+    std::printf("one whole sweep's files         CSV %.1f kB, PNG %.1f kB\n",
+                QFileInfo(saved.filePath(saved.entryList({"velkor-*.csv"}).value(0))).size() / 1e3,
+                QFileInfo(saved.filePath(saved.entryList({"velkor-*.png"}).value(0))).size() / 1e3);
     TimeSaves(plot.convertToFormat(QImage::Format_RGB32), folder.path());
   }
   return 0;
