@@ -85,7 +85,7 @@ void WatchTheJournal() {
 void TimeSaves(const QImage& plot, const QString& folder) {
   SweepRecord record;
   const QDateTime start = QDateTime::currentDateTime();
-  record.Start(start);
+  record.Start(start, 0, ReadStatus::kMeasured);
   for (int column = 0; column <= 500; ++column) {
     record.Append(column, start.addMSecs(120 * (column + 2)), 0x80604020u + column,
                   ReadStatus::kMeasured);

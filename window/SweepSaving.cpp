@@ -49,8 +49,8 @@ SweepSaving::SweepSaving(QWidget* window, PlotImage* plot, const WindowServices&
   connect(menu_->Mnu_SaveEvery, &QAction::triggered, this, &SweepSaving::Mnu_SaveEveryClick);
 }
 
-void SweepSaving::SweepStarted(const QDateTime& start) {
-  record_.Start(start);
+void SweepSaving::SweepStarted(const QDateTime& start, Sample4 before, ReadStatus before_status) {
+  record_.Start(start, before, before_status);
 }
 
 void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, Sample4 values,

@@ -9,6 +9,7 @@
 
 #include "ConverterAddress.h"
 #include "PlotColumns.h"
+#include "PlotToolTip.h"
 #include "PortMenu.h"
 #include "PortStatus.h"
 #include "RecorderFont.h"
@@ -73,6 +74,9 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   });
   connect(ui_->Cmd_Reset, &QPushButton::clicked, this, &TForm1::Cmd_ResetClick);
   sweeps_ = std::make_unique<SweepSaving>(this, ui_->Img_Velkor, services_);
+  ui_->Img_Velkor->SetToolTipText([this](int column) {
+    return PlotToolTip(sweeps_->Record(), column, Timer1->interval(), services_.now());
+  });
 
   // A precise timer keeps its ticks on the grid set when it was started, so ticks on time
   // step one column each; a late one lands in the column of its own time.
@@ -201,12 +205,13 @@ void TForm1::Cmd_ResetClick() {
   state_.SweepX = -1;
   PlotImage* image = ui_->Img_Velkor;
   image->Canvas().FillRect(0, 0, image->width(), image->height());
+  image->Cleared();
   image->update();
   Timer1->setInterval(TimeWindowInterval(SelectedTimeWindow()));
 
   // The end is a real instant, shown in local time, so it stays right across a clock change.
   const QDateTime now = services_.now();
-  sweeps_->SweepStarted(now);
+  sweeps_->SweepStarted(now, state_.OldSample, state_.OldStatus);
   SetCaption(ui_->Lbl_Start, now.toString(kClockFormat));
   const qint64 sweep_ms = qint64{Timer1->interval()} * kLastColumn;
   SetCaption(ui_->Lbl_End, now.addMSecs(sweep_ms).toString(kClockFormat));

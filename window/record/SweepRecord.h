@@ -1,24 +1,47 @@
 // What the sweep on the plot has read so far: its start and each drawn sample with its column
-// and time, about 500 of them, kept until the next sweep starts.
+// and time, about 500 of them, kept until the next sweep starts; and for each column of the
+// plot, which of them it shows, drawn there or held from before.
 #pragma once
 
 #include <QDateTime>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "SweepSample.h"
 
+// What a column of the plot shows.
+struct ColumnSample {
+  // The sample drawn in the column, or for a held column the one it holds; a column held from
+  // before the sweep's first drawn sample holds the sample of column -1.
+  SweepSample sample;
+  bool held = false;
+};
+
 class SweepRecord {
  public:
-  // A new sweep: no samples yet.
-  void Start(const QDateTime& start);
-  // A sample drawn at `column`, whose read began at `read_start`. Column -1 lies outside the
-  // plot and is not kept.
+  // A new sweep: no samples yet. Until its first sample a held column shows `before`, the last
+  // sample before the Reset.
+  void Start(const QDateTime& start, Sample4 before, ReadStatus before_status);
+  // A sample drawn at `column`, whose read began at `read_start`; the columns since the last
+  // one were held. Column -1 lies outside the plot and is not kept among the samples; it is
+  // what columns before the first drawn sample hold.
   void Append(int column, const QDateTime& read_start, Sample4 values, ReadStatus status);
 
   const QDateTime& StartTime() const { return start_; }
   const std::vector<SweepSample>& Samples() const { return samples_; }
+  // What column 0 to 500 shows; nothing for a column not drawn yet in this sweep.
+  std::optional<ColumnSample> AtColumn(int column) const;
 
  private:
+  static constexpr int kColumns = 501;
+  static constexpr int kNotDrawn = -2;
+  static constexpr int kBeforeFirst = -1;
+
   QDateTime start_;
   std::vector<SweepSample> samples_;
+  SweepSample before_first_{};
+  // Per column: the index of its sample in samples_, kBeforeFirst or kNotDrawn.
+  std::array<int, kColumns> shown_{};
+  int next_column_ = 0;
 };

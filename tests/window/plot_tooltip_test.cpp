@@ -1,0 +1,97 @@
+// The text of the plot's tooltip for each kind of column, today and on another day.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <ostream>
+#include <string>
+
+#include "PlotToolTip.h"
+#include "SweepRecord.h"
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+const QDateTime kTen(QDate(2026, 12, 16), QTime(10, 0), kBerlin);
+
+Sample4 Pack(uint8_t ch0, uint8_t ch1, uint8_t ch2, uint8_t ch3) {
+  return Sample4{ch0} | Sample4{ch1} << 8 | Sample4{ch2} << 16 | Sample4{ch3} << 24;
+}
+
+// The tooltip as it reads: lines, the squares as ■.
+QString Plain(QString html) {
+  html.replace("<br>", "\n").replace("&#9632;", "■");
+  return html.remove(QRegularExpression("<[^>]*>"));
+}
+
+// A one-minute sweep at ten: column -1 read at 10:00:00.120, then 0, 1 and 4 read on time
+// (2 and 3 held), 5 with no answer, 7 with no device (6 held), then nothing.
+SweepRecord Sweep() {
+  SweepRecord record;
+  record.Start(kTen, Pack(9, 9, 9, 9), ReadStatus::kMeasured);
+  const auto at = [](int column) { return kTen.addMSecs(120 * (column + 2) + 5); };
+  record.Append(-1, at(-1), Pack(1, 1, 1, 1), ReadStatus::kMeasured);
+  record.Append(0, at(0), Pack(10, 20, 30, 40), ReadStatus::kMeasured);
+  record.Append(1, at(1), Pack(0, 255, 128, 7), ReadStatus::kMeasured);
+  record.Append(4, at(4), Pack(11, 22, 33, 44), ReadStatus::kMeasured);
+  record.Append(5, at(5), Pack(255, 255, 255, 255), ReadStatus::kNoAnswer);
+  record.Append(7, at(7), 0, ReadStatus::kNoDevice);
+  return record;
+}
+
+struct Case {
+  const char* name;
+  int column;
+  QDateTime now;
+  const char* text;  // empty: no tooltip
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PlotToolTipTest : public testing::TestWithParam<Case> {};
+
+TEST_P(PlotToolTipTest, SaysWhatTheColumnShows) {
+  const Case& c = GetParam();
+  EXPECT_EQ(Plain(PlotToolTip(Sweep(), c.column, 120, c.now)), QString::fromUtf8(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, PlotToolTipTest,
+    testing::Values(
+        Case{"Measured", 1, kTen.addSecs(30),
+             "10:00:00\n■ Kanal 0: 0\n■ Kanal 1: 255\n■ Kanal 2: 128\n■ Kanal 3: 7"},
+        Case{"MeasuredOnAnotherDay", 0, kTen.addDays(1),
+             "16.12.2026 10:00:00\n■ Kanal 0: 10\n■ Kanal 1: 20\n■ Kanal 2: 30\n■ Kanal 3: 40"},
+        Case{"Held", 3, kTen,
+             "10:00:00 (gehalten)\n■ Kanal 0: 0\n■ Kanal 1: 255\n■ Kanal 2: 128\n"
+             "■ Kanal 3: 7"},
+        Case{"NoAnswer", 5, kTen, "10:00:00\nkeine Messung: der Konverter antwortet nicht"},
+        Case{"HeldAfterNoAnswer", 6, kTen,
+             "10:00:00 (gehalten)\nkeine Messung: der Konverter antwortet nicht"},
+        Case{"NoDevice", 7, kTen, "10:00:01\nkeine Messung: keine Verbindung zum Gerät"},
+        Case{"NotDrawnYet", 8, kTen, ""}, Case{"PastTheLastColumn", 501, kTen, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A held column's time is the one from which a tick falls in it, on the hour with "1 h".
+TEST(PlotToolTipHeldTest, AHeldColumnStandsFromItsOwnTime) {
+  SweepRecord record;
+  record.Start(kTen, Pack(9, 9, 9, 9), ReadStatus::kMeasured);
+  record.Append(3, kTen.addSecs(5 * 7), Pack(1, 2, 3, 4), ReadStatus::kMeasured);
+  // Held before the first drawn sample: the sample before the sweep.
+  EXPECT_EQ(Plain(PlotToolTip(record, 0, 7200, kTen)),
+            "10:00:14 (gehalten)\n■ Kanal 0: 9\n■ Kanal 1: 9\n■ Kanal 2: 9\n■ Kanal 3: 9");
+  EXPECT_EQ(Plain(PlotToolTip(record, 2, 7200, kTen)).section('\n', 0, 0), "10:00:28 (gehalten)");
+}
+
+TEST(PlotToolTipColourTest, EachChannelsSquareHasItsTracesColour) {
+  const QString tip = PlotToolTip(Sweep(), 0, 120, kTen);
+  for (const char* colour : {"#000000", "#0000ff", "#ff00ff", "#ff0000"}) {
+    EXPECT_TRUE(tip.contains(QString("color:%1'>&#9632;</span> Kanal").arg(colour))) << colour;
+  }
+  EXPECT_FALSE(tip.contains("color:#000000'>&#9632;</span> Kanal 0: 10</span>"))
+      << "the text itself keeps the tooltip's colour";
+}
+
+}  // namespace
