@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "QtGermanTexts.h"
 #include "SignalWatcher.h"
 #include "TForm1.h"
 #include "ThreadedExecutor.h"
@@ -85,6 +86,7 @@ int main(int argc, char* argv[]) {
   qt_handler = qInstallMessageHandler(HoldPlatformMessages);
   QApplication app(argc, argv);
   SendHeldMessages();
+  const std::unique_ptr<QTranslator> qt_in_german = InstallQtGermanTexts();
   QGuiApplication::setDesktopFileName("velkor");  // the desktop entry's icon and name
   auto bus = std::make_shared<ThreadedExecutor>();
   WindowServices services = DesktopServices();

@@ -20,6 +20,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries come from dpkg-shlibdeps; the window's labels fit its layout only in the
-# narrow sans of this font package.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-urw-base35)
+# narrow sans of this font package, and Qt's own texts are German only with its translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35, qt6-translations-l10n")
 include(CPack)

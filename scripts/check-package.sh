@@ -17,6 +17,7 @@ echo "== $deb"
 dpkg-deb --info "$deb"
 depends=$(dpkg-deb --field "$deb" Depends)
 [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks what dpkg-shlibdeps finds: $depends"
+[[ $depends == *qt6-translations-l10n* ]] || fail "Depends lacks Qt's translations: $depends"
 
 echo "== lintian"
 lintian --display-info --fail-on error,warning "$deb" || fail "lintian"

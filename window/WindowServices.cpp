@@ -7,18 +7,6 @@
 #include <QPushButton>
 #include <ctime>
 
-namespace {
-
-// Qt's own dialog, used where the desktop offers none, speaks English unless told otherwise.
-void SpeakGerman(QFileDialog& dialog) {
-  dialog.setLabelText(QFileDialog::LookIn, "Suchen in:");
-  dialog.setLabelText(QFileDialog::FileName, "Name:");
-  dialog.setLabelText(QFileDialog::FileType, "Dateityp:");
-  dialog.setLabelText(QFileDialog::Reject, "Abbrechen");
-}
-
-}  // namespace
-
 int64_t BootTimeUs() {
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
@@ -49,8 +37,8 @@ WindowServices DesktopServices() {
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
             dialog.setNameFilter("Bild und Daten (*.png *.csv)");
             dialog.selectFile(suggested);
-            SpeakGerman(dialog);
-            dialog.setLabelText(QFileDialog::Accept, "Speichern");
+            // Not a file's name: the name of the pair. The rest is Qt's own, in German.
+            dialog.setLabelText(QFileDialog::FileName, "Name:");
             return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
           },
       .choose_folder =
@@ -58,9 +46,8 @@ WindowServices DesktopServices() {
             QFileDialog dialog(parent, "Ordner für jeden Sweep", start);
             dialog.setFileMode(QFileDialog::Directory);
             dialog.setOption(QFileDialog::ShowDirsOnly);
-            SpeakGerman(dialog);
+            // The window's word for it, as in its title.
             dialog.setLabelText(QFileDialog::FileName, "Ordner:");
-            dialog.setLabelText(QFileDialog::Accept, "Wählen");
             return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
           },
       .confirm_replace =
