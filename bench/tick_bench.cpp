@@ -146,12 +146,15 @@ int main(int argc, char* argv[]) {
   double cpu_at_end = 0;
   int syncs_in_sweep = 0;
   Clk::time_point end;
-  // The samples of the first sweep drawn into a column, the first at column 0.
+  // When the ticks of the first sweep that drew a column came, the first at column 0, and
+  // when their handler was done: with the bus at once on the window's thread the sample has
+  // been read and drawn, and its line handed to the saver's thread, by then.
+  std::vector<Clk::time_point> drawing_ticks;
   std::vector<Clk::time_point> drawn;
-  // Runs after Timer1Timer, so at the last tick of the sweep after the wrap's Reset. With the
-  // bus at once on the window's thread the sample is drawn by then.
+  // Runs after Timer1Timer, so at the last tick of the sweep after the wrap's Reset.
   QObject::connect(timer, &QTimer::timeout, [&] {
     if (arrivals.times.size() <= kTicksPerSweep && form.State().SweepX != 0) {
+      drawing_ticks.push_back(arrivals.times.back());
       drawn.push_back(Clk::now());
     }
     if (arrivals.times.size() == kTicksPerSweep) {
@@ -197,14 +200,21 @@ int main(int argc, char* argv[]) {
               Median(after_wrap), *std::max_element(after_wrap.begin(), after_wrap.end()));
   if (save_every && !bus_thread) {
     // The journal's first write is its header with the line of column 0, then a line a write.
-    std::vector<double> to_disk;
+    std::vector<double> from_tick;
+    std::vector<double> after_handler;
     std::lock_guard lock(journal_mutex);
     for (std::size_t k = 0; k < drawn.size() && k < journal_writes.size(); ++k) {
-      to_disk.push_back(Ms(journal_writes[k] - drawn[k]));
+      from_tick.push_back(Ms(journal_writes[k] - drawing_ticks[k]));
+      after_handler.push_back(Ms(journal_writes[k] - drawn[k]));
     }
-    std::sort(to_disk.begin(), to_disk.end());
-    std::printf("drawn to written, %zu lines    median %.3f ms, worst %.3f ms\n", to_disk.size(),
-                to_disk[to_disk.size() / 2], to_disk.back());
+    std::sort(from_tick.begin(), from_tick.end());
+    std::sort(after_handler.begin(), after_handler.end());
+    std::printf(
+        "tick to its line written       median %.3f ms, worst %.3f ms (%zu lines; the read "
+        "is 4.3 ms of it)\n",
+        from_tick[from_tick.size() / 2], from_tick.back(), from_tick.size());
+    std::printf("  after the tick handler ended median %.3f ms, worst %.3f ms\n",
+                after_handler[after_handler.size() / 2], after_handler.back());
     std::printf("journal syncs in the sweep    %d, %.0f an hour\n", syncs_in_sweep,
                 syncs_in_sweep / wall * 3600);
   }

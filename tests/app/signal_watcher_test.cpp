@@ -15,11 +15,8 @@
 #include <ostream>
 #include <string>
 
-#include "Board.h"
-#include "I2cSlave.h"
-#include "Pcf8591.h"
+#include "ConverterOnCom1.h"
 #include "SignalWatcher.h"
-#include "SimulatedPorts.h"
 #include "TForm1.h"
 
 namespace {
@@ -28,7 +25,6 @@ namespace {
 class SignalTest : public testing::Test {
  protected:
   SignalTest() {
-    board_.Attach(slave_);
     WindowServices services = DesktopServices();
     services.now = [] { return QDateTime(QDate(2026, 12, 16), QTime(10, 0)); };
     services.sweep_now_us = [] { return int64_t{0}; };
@@ -42,11 +38,7 @@ class SignalTest : public testing::Test {
 
   QStringList Saved() const { return QDir(folder_.path()).entryList(QDir::Files, QDir::Name); }
 
-  sim::HeldInputs inputs_{{10, 20, 30, 40}};
-  sim::Pcf8591 converter_{inputs_, 0};
-  sim::I2cSlave slave_{converter_};
-  sim::Board board_;
-  SimulatedPorts ports_{{{1, SimulatedPorts::Lines(board_)}}};
+  ConverterOnCom1 com1_;
   QTemporaryDir folder_;
   std::unique_ptr<TForm1> form_;
 };

@@ -19,23 +19,6 @@ export DISPLAY=$display
 start_openbox
 mkdir -p "$tmp/config" "$tmp/sweeps"
 
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$tmp/velkor.log" >&2
-  exit 1
-}
-wait_for() {
-  local what=$1 test=$2
-  for _ in $(seq 100); do
-    eval "$test" && return 0
-    kill -0 "$velkor_pid" 2>/dev/null || fail "velkor ended while waiting for $what"
-    sleep 0.1
-  done
-  fail "no $what after 10 s"
-}
-main_window() { xdotool search --onlyvisible --name '^I2C PCF8591 VELKOR' 2>/dev/null | head -n1; }
-windows() { xdotool search --onlyvisible --classname velkor 2>/dev/null | wc -l; }
-
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY HARDWARE_COM1=sim HARDWARE_COM2=/nonexistent \
   XDG_CONFIG_HOME="$tmp/config" "$velkor" >"$tmp/velkor.log" 2>&1 &
 velkor_pid=$!

@@ -13,6 +13,7 @@
 #include "AnalogInputs.h"
 #include "BusJobs.h"
 #include "ConverterBoard.h"
+#include "EventCounter.h"
 #include "Gate.h"
 #include "Hardware.h"
 #include "LineCalls.h"
@@ -22,18 +23,6 @@
 #include "ThreadedExecutor.h"
 
 namespace {
-
-class EventCounter : public QObject {
- public:
-  int handled = 0;
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() != QEvent::User) return QObject::event(event);
-    ++handled;
-    return true;
-  }
-};
 
 struct Job {
   const char* name;
@@ -73,7 +62,7 @@ TEST_P(GatedBusTest, TheAskingThreadHandlesItsEventsWhileTheJobWaitsForTheLines)
           });
   gate.WaitUntilReached();
 
-  EventCounter counter;
+  fake::EventCounter counter;
   for (int i = 0; i < 10; ++i) QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
   QCoreApplication::processEvents();
   EXPECT_EQ(counter.handled, 10);

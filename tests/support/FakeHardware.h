@@ -48,6 +48,15 @@ class Board : public hardware::LineDevice {
   bool rts_ = true;
 };
 
+// Lines that read low whatever is driven: a port with nothing connected.
+class DeadLines : public hardware::LineDevice {
+ public:
+  void SetDtr(bool) override {}
+  void SetRts(bool) override {}
+  int32_t Cts() override { return 0; }
+  int32_t Dcd() override { return 0; }
+};
+
 // Fake boards behind COM<n>, wired as given for n (a port without an entry cannot be opened),
 // with every line call and pause in one log.
 class WiredPorts : public Rig {

@@ -30,6 +30,8 @@
 #include "AnalogInputs.h"
 #include "Board.h"
 #include "BusWait.h"
+#include "EventCounter.h"
+#include "FakeHardware.h"
 #include "Gate.h"
 #include "I2cSlave.h"
 #include "Pcf8591.h"
@@ -46,28 +48,6 @@ namespace {
 using Levels = std::array<uint8_t, 4>;
 
 const QDateTime kTen(QDate(2026, 12, 16), QTime(10, 0));
-
-// Counts the events posted to it.
-class EventCounter : public QObject {
- public:
-  int handled = 0;
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() != QEvent::User) return QObject::event(event);
-    ++handled;
-    return true;
-  }
-};
-
-// Lines that read low whatever is driven: a port with nothing connected.
-class DeadLines : public hardware::LineDevice {
- public:
-  void SetDtr(bool) override {}
-  void SetRts(bool) override {}
-  int32_t Cts() override { return 0; }
-  int32_t Dcd() override { return 0; }
-};
 
 // The rows of a column that are not white.
 int PaintedRows(const QImage& bitmap, int column) {
@@ -194,7 +174,7 @@ TEST_P(WhileTheBusWaitsTest, EventsAClickOnResetAndAMenuAreHandled) {
   }
   gate_.WaitUntilReached();
 
-  EventCounter counter;
+  fake::EventCounter counter;
   for (int i = 0; i < 10; ++i) QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
   QCoreApplication::processEvents();
   EXPECT_EQ(counter.handled, 10);
@@ -261,7 +241,7 @@ TEST_F(BusThreadTest, AFailedSearchShowsTheMessageOverTheWindow) {
 TEST_F(BusThreadTest, APortPickedDuringTheSearchWinsWithoutAMessage) {
   SimulatedPorts nothing_connected({{1, [this] {
                                        return std::make_unique<fake::GatedLines>(
-                                           std::make_unique<DeadLines>(), gate_);
+                                           std::make_unique<fake::DeadLines>(), gate_);
                                      }}});
   gate_.Close();
   Start();
@@ -405,16 +385,7 @@ TEST(BusThreadSameResultTest, PixelsAndCsvAreThoseOfTheInlineBus) {
   EXPECT_EQ(inline_csv.count('\n'), 60) << "the header and columns 0 to 58";
 }
 
-struct ClosingCase {
-  const char* name;
-  Waiting job;
-};
-
-void PrintTo(const ClosingCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class ClosingTest : public BusThreadTest, public testing::WithParamInterface<ClosingCase> {};
+class ClosingTest : public BusThreadTest, public testing::WithParamInterface<WaitCase> {};
 
 // The window closes at once; the job on the bus finishes on its own and leaves the bus idle,
 // what was queued is dropped, and the sweep is saved as it stands.
@@ -450,8 +421,8 @@ TEST_P(ClosingTest, TheJobRunningFinishesAndTheSweepIsSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, ClosingTest,
-                         testing::Values(ClosingCase{"DuringARead", Waiting::kRead},
-                                         ClosingCase{"DuringACheck", Waiting::kCheck}),
+                         testing::Values(WaitCase{"DuringARead", Waiting::kRead},
+                                         WaitCase{"DuringACheck", Waiting::kCheck}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

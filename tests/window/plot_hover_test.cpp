@@ -19,13 +19,9 @@
 #include <ostream>
 #include <string>
 
-#include "AnalogInputs.h"
-#include "Board.h"
-#include "I2cSlave.h"
-#include "Pcf8591.h"
+#include "ConverterOnCom1.h"
 #include "PlotImage.h"
 #include "Rfc4180.h"
-#include "SimulatedPorts.h"
 #include "TForm1.h"
 
 // A failed comparison shows the tooltip's text.
@@ -50,10 +46,9 @@ QString Plain(QString html) {
 class HoverTest : public testing::Test {
  protected:
   HoverTest() {
-    board_.Attach(slave_);
     WindowServices services = DesktopServices();
-    services.now = [this] { return kTen.addMSecs((ports_.clock.now_us - origin_us_) / 1000); };
-    services.sweep_now_us = [this] { return ports_.clock.now_us.load(); };
+    services.now = [this] { return kTen.addMSecs((com1_.ports.clock.now_us - origin_us_) / 1000); };
+    services.sweep_now_us = [this] { return com1_.ports.clock.now_us.load(); };
     services.save_file_name = [this](QWidget*, const QString&) { return folder_.filePath("run"); };
     form_ = std::make_unique<TForm1>(services);
     form_->findChild<QTimer*>("Timer1")->blockSignals(true);
@@ -64,7 +59,7 @@ class HoverTest : public testing::Test {
   ~HoverTest() override { QToolTip::hideText(); }
 
   void Reset() {
-    origin_us_ = ports_.clock.now_us;
+    origin_us_ = com1_.ports.clock.now_us;
     tick_ = 0;
     form_->Cmd_ResetClick();
   }
@@ -72,8 +67,8 @@ class HoverTest : public testing::Test {
   // The k-th tick of the sweep, `late` intervals after its time.
   void Tick(Levels levels, int late = 0) {
     tick_ += 1 + late;
-    ports_.clock.now_us = origin_us_ + tick_ * kIntervalUs;
-    inputs_.Set(levels);
+    com1_.ports.clock.now_us = origin_us_ + tick_ * kIntervalUs;
+    com1_.inputs.Set(levels);
     form_->Timer1Timer();
   }
 
@@ -92,11 +87,7 @@ class HoverTest : public testing::Test {
     QApplication::sendEvent(image_, &move);
   }
 
-  sim::HeldInputs inputs_;
-  sim::Pcf8591 converter_{inputs_, 0};
-  sim::I2cSlave slave_{converter_};
-  sim::Board board_;
-  SimulatedPorts ports_{{{1, SimulatedPorts::Lines(board_)}}};
+  ConverterOnCom1 com1_;
   QTemporaryDir folder_;
   int64_t origin_us_ = 0;
   int64_t tick_ = 0;

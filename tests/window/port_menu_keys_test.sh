@@ -24,25 +24,6 @@ mkdir -p "$tmp/config/velkor"
 printf '# both ports on devices that are not there\nCOM1=/nonexistent/one\nCOM2=/nonexistent/two\n' \
   >"$tmp/config/velkor/ports.conf"
 
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$tmp/velkor.log" >&2
-  exit 1
-}
-
-# The program's visible windows: the message, the main window, an open menu.
-windows() { xdotool search --onlyvisible --classname velkor 2>/dev/null | wc -l; }
-wait_for() {
-  local what=$1 test=$2
-  for _ in $(seq 100); do
-    eval "$test" && return 0
-    kill -0 "$velkor_pid" 2>/dev/null || fail "velkor ended while waiting for $what"
-    sleep 0.1
-  done
-  fail "no $what after 10 s"
-}
-main_window() { xdotool search --onlyvisible --name '^I2C PCF8591 VELKOR' 2>/dev/null | head -n1; }
-
 started=$(date +%s.%N)
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u HARDWARE_COM1 -u HARDWARE_COM2 \
   XDG_CONFIG_HOME="$tmp/config" "$velkor" >"$tmp/velkor.log" 2>&1 &

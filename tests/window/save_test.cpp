@@ -21,13 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalogInputs.h"
-#include "Board.h"
+#include "ConverterOnCom1.h"
 #include "FakeSystemCalls.h"
-#include "I2cSlave.h"
-#include "Pcf8591.h"
 #include "PlotImage.h"
-#include "SimulatedPorts.h"
 #include "TForm1.h"
 
 namespace {
@@ -57,10 +53,9 @@ QString ReadAll(const QString& path) {
 class SaveTest : public testing::Test {
  protected:
   SaveTest() {
-    board_.Attach(slave_);
     WindowServices services = DesktopServices();
-    services.now = [this] { return kTen.addMSecs((ports_.clock.now_us - origin_us_) / 1000); };
-    services.sweep_now_us = [this] { return ports_.clock.now_us.load(); };
+    services.now = [this] { return kTen.addMSecs((com1_.ports.clock.now_us - origin_us_) / 1000); };
+    services.sweep_now_us = [this] { return com1_.ports.clock.now_us.load(); };
     services.show_message = [this](QWidget*, const QString& text, const QString&) {
       EXPECT_FALSE(in_tick_) << "a box inside the tick holds the timer";
       messages_.push_back(text);
@@ -88,7 +83,7 @@ class SaveTest : public testing::Test {
 
   // A new sweep at ten o'clock.
   void Reset() {
-    origin_us_ = ports_.clock.now_us;
+    origin_us_ = com1_.ports.clock.now_us;
     tick_ = 0;
     form_->Cmd_ResetClick();
   }
@@ -96,8 +91,8 @@ class SaveTest : public testing::Test {
   // The k-th tick of the sweep, on time: its read begins k intervals after Reset.
   void Tick(Levels levels) {
     ++tick_;
-    ports_.clock.now_us = origin_us_ + tick_ * kIntervalUs;
-    inputs_.Set(levels);
+    com1_.ports.clock.now_us = origin_us_ + tick_ * kIntervalUs;
+    com1_.inputs.Set(levels);
     in_tick_ = true;
     form_->Timer1Timer();
     in_tick_ = false;
@@ -123,11 +118,7 @@ class SaveTest : public testing::Test {
     return done();
   }
 
-  sim::HeldInputs inputs_;
-  sim::Pcf8591 converter_{inputs_, 0};
-  sim::I2cSlave slave_{converter_};
-  sim::Board board_;
-  SimulatedPorts ports_{{{1, SimulatedPorts::Lines(board_)}}};
+  ConverterOnCom1 com1_;
   QTemporaryDir folder_;
   int64_t origin_us_ = 0;
   int64_t tick_ = 0;
@@ -288,8 +279,8 @@ TEST_F(SaveTest, EverySweepIsWrittenAsItIsDrawnAndGetsItsPictureAtItsEnd) {
 
   // The wrap's Reset came after the last read: the next sweep starts at 10:01:00.something.
   // Cut short by Reset, it keeps what it got.
-  ports_.clock.now_us = origin_us_ + 600 * kIntervalUs;  // 10:01:12
-  origin_us_ = ports_.clock.now_us;
+  com1_.ports.clock.now_us = origin_us_ + 600 * kIntervalUs;  // 10:01:12
+  origin_us_ = com1_.ports.clock.now_us;
   tick_ = 0;
   Tick({1, 2, 3, 4});
   Tick({1, 2, 3, 5});

@@ -41,3 +41,25 @@ start_openbox() {
   cat "$tmp/openbox.log" >&2
   exit 1
 }
+
+# For scripts that drive the program in $velkor_pid, its output in $tmp/velkor.log.
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$tmp/velkor.log" >&2
+  exit 1
+}
+
+# The program's visible windows: the message, the main window, an open menu, a dialog.
+windows() { xdotool search --onlyvisible --classname velkor 2>/dev/null | wc -l; }
+main_window() { xdotool search --onlyvisible --name '^I2C PCF8591 VELKOR' 2>/dev/null | head -n1; }
+
+# wait_for WHAT TEST: up to 10 s until the shell test holds, while the program runs.
+wait_for() {
+  local what=$1 test=$2
+  for _ in $(seq 100); do
+    eval "$test" && return 0
+    kill -0 "$velkor_pid" 2>/dev/null || fail "velkor ended while waiting for $what"
+    sleep 0.1
+  done
+  fail "no $what after 10 s"
+}

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BusWait.h"
+#include "FakeHardware.h"
 #include "FakeSystemCalls.h"
 #include "PortLog.h"
 #include "Pty.h"
@@ -65,15 +66,6 @@ QAction* Item(const QMenu& menu, const QString& text) {
                 << ItemTexts(menu).join(" | ").toStdString();
   return nullptr;
 }
-
-// Lines that read low whatever is driven: a port with nothing connected.
-class DeadLines : public hardware::LineDevice {
- public:
-  void SetDtr(bool) override {}
-  void SetRts(bool) override {}
-  int32_t Cts() override { return 0; }
-  int32_t Dcd() override { return 0; }
-};
 
 // A new user: no HARDWARE_COMn, a scratch config folder whose ports.conf maps both ports to
 // devices that do not exist, and one interface behind a by-id link.
@@ -197,7 +189,7 @@ TEST_F(PortMenuTest, AFailedSearchShowsWhatThePortLibrarySaidAboutEachPort) {
 
 TEST_F(PortMenuTest, APortThatOpenedButFailedTheCheckGetsALineInWords) {
   std::ofstream(file_) << "COM1=" << link_ << "\nCOM2=/nonexistent/two\n";
-  DeadLines nothing_connected;
+  fake::DeadLines nothing_connected;
   calls_.wires = &nothing_connected;
   Start();
   ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
