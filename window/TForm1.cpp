@@ -26,6 +26,11 @@ constexpr QSize kOuterSize(561, 340);
 const char kNoInterface[] = "Kein Interface an COM1 und COM2";
 const char kClockFormat[] = "hh:mm:ss";
 
+// The ports a check with this choice of I2C_FindPort may test: both for the search.
+std::vector<int> PortsOf(uint8_t choice) {
+  return choice == 0 ? std::vector<int>{1, 2} : std::vector<int>{choice};
+}
+
 // Labels size themselves to their text and keep their top-left corner.
 void SetCaption(QLabel* label, const QString& text) {
   label->setText(text);
@@ -138,7 +143,8 @@ void TForm1::PortPicked(int port) {
   CheckPort(port);
 }
 
-// A check asked for again while the same one still waits for the bus is not asked twice.
+// A check asked for again while the same one, the last asked, still waits for the bus is not
+// asked twice.
 void TForm1::CheckPort(int port) {
   const bool startup = std::exchange(startup_check_, false);
   if (!startup && last_check_ && last_check_->choice == port && !*last_check_->begun) return;
@@ -148,8 +154,7 @@ void TForm1::CheckPort(int port) {
 }
 
 void TForm1::AskCheck(uint8_t choice, std::function<void(const CheckAnswer&)> answered) {
-  const std::vector<int> ports = choice == 0 ? std::vector<int>{1, 2} : std::vector<int>{choice};
-  for (const int port : ports) port_status_->CheckAsked(port);
+  for (const int port : PortsOf(choice)) port_status_->CheckAsked(port);
   port_menu_->UpdateStates();
   auto begun = std::make_shared<std::atomic<bool>>(false);
   last_check_ = AskedCheck{choice, begun};
@@ -168,9 +173,7 @@ void TForm1::AskCheck(uint8_t choice, std::function<void(const CheckAnswer&)> an
 }
 
 void TForm1::PortChecked(const CheckAnswer& answer) {
-  const std::vector<int> ports =
-      answer.choice == 0 ? std::vector<int>{1, 2} : std::vector<int>{answer.choice};
-  for (const int port : ports) {
+  for (const int port : PortsOf(answer.choice)) {
     std::optional<PortCheckResult> result;
     for (const PortCheck& check : answer.ports) {
       if (check.port != port) continue;
