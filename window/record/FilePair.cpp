@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kMaxSuffix = 1000;
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -79,8 +77,8 @@ int PlacePair(const std::string& png_tmp, const std::string& csv_tmp, const std:
 
 int PlaceUnderFreeName(const std::string& png_tmp, const std::string& csv_tmp,
                        const std::string& stem, std::string* placed) {
-  for (int n = 1; n <= kMaxSuffix; ++n) {
-    const std::string candidate = n == 1 ? stem : stem + "-" + std::to_string(n);
+  for (int n = 1; n <= kMostNumberedStems; ++n) {
+    const std::string candidate = NumberedStem(stem, n);
     if (Exists(candidate + ".png") || Exists(candidate + ".csv")) continue;
     const int error = PlacePair(png_tmp, csv_tmp, candidate, false);
     if (error == EEXIST) continue;
@@ -90,6 +88,12 @@ int PlaceUnderFreeName(const std::string& png_tmp, const std::string& csv_tmp,
   return EEXIST;
 }
 
+}  // namespace
+
+std::string NumberedStem(const std::string& stem, int n) {
+  return n == 1 ? stem : stem + "-" + std::to_string(n);
+}
+
 void SyncFolder(const std::string& path) {
   const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -97,8 +101,6 @@ void SyncFolder(const std::string& path) {
   fsync(fd);
   close(fd);
 }
-
-}  // namespace
 
 PairResult WriteFilePair(const std::string& stem, std::string_view png, std::string_view csv,
                          Collision collision) {

@@ -23,6 +23,14 @@ struct PairResult {
 PairResult WriteFilePair(const std::string& stem, std::string_view png, std::string_view csv,
                          Collision collision);
 
+// The stems kNextFreeName tries, in order: <stem> for n = 1, then <stem>-2, <stem>-3, ... up
+// to n = kMostNumberedStems.
+constexpr int kMostNumberedStems = 1000;
+std::string NumberedStem(const std::string& stem, int n);
+
+// Makes the folder's entry of a file just put at `path` last: syncs the folder it is in.
+void SyncFolder(const std::string& path);
+
 // One file put in place the same way, where no file of its name is: written to a temporary
 // file beside it and synced, then renamed without replacing anything. Returns errno, EEXIST
 // when the name is taken, 0 when the file is in place.

@@ -1,6 +1,5 @@
 #include "SweepJournal.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,23 +10,12 @@
 
 namespace {
 
-constexpr int kMaxSuffix = 1000;
 constexpr auto kSyncEvery = std::chrono::seconds(1);
 
 // Something is at `path`; a path that cannot be looked at lets the create say why.
 bool Taken(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
-}
-
-// The folder's entry for a new file lasts only once the folder is on disk.
-void SyncFolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 }  // namespace
@@ -37,14 +25,14 @@ SweepJournal::~SweepJournal() {
 }
 
 int SweepJournal::Start(const std::string& stem, std::string_view text) {
-  for (int n = 1; n <= kMaxSuffix; ++n) {
-    const std::string candidate = n == 1 ? stem : stem + "-" + std::to_string(n);
+  for (int n = 1; n <= kMostNumberedStems; ++n) {
+    const std::string candidate = NumberedStem(stem, n);
     if (Taken(candidate + ".png")) continue;
     fd_ = hardware::Posix().create((candidate + ".csv").c_str(), 0666);
     if (fd_ < 0 && errno == EEXIST) continue;
     if (fd_ < 0) return error_ = errno;
     stem_ = candidate;
-    SyncFolderOf(candidate);
+    SyncFolder(candidate);
     synced_ = {};
     return Write(text);
   }
