@@ -17,18 +17,20 @@ ReadAnswer ReadConverter(const ReadRequest& asked, const ReadSeams& seams,
   return answer;
 }
 
+std::vector<int> PortsOf(uint8_t choice) {
+  if (choice == 0) return {1, 2};
+  if (choice == 1 || choice == 2) return {choice};
+  return {};
+}
+
 CheckAnswer CheckInterface(uint8_t choice, const CheckSeams& seams, const BusClocks& clocks) {
   CheckAnswer answer;
   answer.choice = choice;
   answer.lines_before = seams.lines_said();
   answer.found = I2C_FindPort(choice);
+  std::vector<int> checked = PortsOf(choice);
   // The search stops at COM1 when the interface is there.
-  std::vector<int> checked;
-  if (choice == 0) {
-    checked = answer.found == 1 ? std::vector<int>{1} : std::vector<int>{1, 2};
-  } else if (choice == 1 || choice == 2) {
-    checked = {choice};
-  }
+  if (choice == 0 && answer.found == 1) checked = {1};
   for (const int port : checked) {
     answer.ports.push_back(PortCheck{.port = port,
                                      .diagnosis = I2C_PortError[static_cast<uint8_t>(port)],

@@ -56,6 +56,10 @@ struct ReadAnswer {
 // (I2C_Nacks did not move) and every line call reached a device.
 ReadAnswer ReadConverter(const ReadRequest& asked, const ReadSeams& seams, const BusClocks& clocks);
 
+// The ports a check with this choice of I2C_FindPort may test: both for the search, none for a
+// choice that names no port.
+std::vector<int> PortsOf(uint8_t choice);
+
 // One interface check: I2C_FindPort with `choice`, 0 for the search over COM1 and COM2.
 struct PortCheck {
   int port = 0;

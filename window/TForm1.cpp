@@ -5,7 +5,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <utility>
-#include <vector>
 
 #include "ConverterAddress.h"
 #include "PlotColumns.h"
@@ -25,11 +24,6 @@ constexpr QPoint kOuterPos(192, 107);
 constexpr QSize kOuterSize(561, 340);
 const char kNoInterface[] = "Kein Interface an COM1 und COM2";
 const char kClockFormat[] = "hh:mm:ss";
-
-// The ports a check with this choice of I2C_FindPort may test: both for the search.
-std::vector<int> PortsOf(uint8_t choice) {
-  return choice == 0 ? std::vector<int>{1, 2} : std::vector<int>{choice};
-}
 
 // Labels size themselves to their text and keep their top-left corner.
 void SetCaption(QLabel* label, const QString& text) {
