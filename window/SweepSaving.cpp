@@ -57,7 +57,7 @@ void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, Sample4 v
                               ReadStatus status) {
   record_.Append(column, read_start, values, status);
   if (column < 0 || every_folder_.isEmpty()) return;
-  if (!journaling_) {
+  if (!Journaling()) {
     StartJournal();
     return;
   }
@@ -72,15 +72,14 @@ void SweepSaving::SweepEnded() {
 // With the sweep's first drawn sample, or when saving every sweep is turned on in the middle
 // of one: the samples so far go in at once.
 void SweepSaving::StartJournal() {
-  if (journaling_ || every_folder_.isEmpty() || record_.Samples().empty()) return;
-  journaling_ = true;
+  if (Journaling() || every_folder_.isEmpty() || record_.Samples().empty()) return;
   const uint64_t journal = ++journals_;
   journal_stem_ = QDir(every_folder_).filePath(SweepName(record_.StartTime()));
   saver_.StartJournal(journal_stem_, SweepCsv(record_.Samples()),
                       [this, journal](const SaveOutcome& outcome) {
                         if (!outcome.error.isEmpty()) {
                           Failed(outcome, true);
-                        } else if (journaling_ && journal == journals_) {
+                        } else if (Journaling() && journal == journals_) {
                           journal_stem_ = outcome.stem;  // perhaps with a suffix
                         }
                       });
@@ -88,8 +87,7 @@ void SweepSaving::StartJournal() {
 
 // The CSV is closed first, then the picture goes beside it: a PNG means a whole CSV.
 void SweepSaving::EndJournal() {
-  if (!journaling_) return;
-  journaling_ = false;
+  if (!Journaling()) return;
   journal_stem_.clear();
   saver_.EndJournal(plot_->Canvas().Bitmap(), [this](const SaveOutcome& outcome) {
     if (!outcome.error.isEmpty()) Failed(outcome, true);
@@ -109,7 +107,7 @@ void SweepSaving::Mnu_SaveClick() {
     if (chosen.isEmpty()) return;
     const QString stem = StemOf(chosen);
     last_folder_ = QFileInfo(stem).absolutePath();
-    if (journaling_ && SameFile(stem, journal_stem_)) {
+    if (Journaling() && SameFile(stem, journal_stem_)) {
       services_.show_message(window_, kRecordingIntoIt, QString());
       return;
     }

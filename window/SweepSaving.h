@@ -39,6 +39,7 @@ class SweepSaving : public QObject {
   void Mnu_SaveEveryClick();
 
  private:
+  bool Journaling() const { return !journal_stem_.isEmpty(); }
   void StartJournal();
   void EndJournal();
   void Failed(const SaveOutcome& outcome, bool every);
@@ -53,8 +54,7 @@ class SweepSaving : public QObject {
   QString every_folder_;              // where each sweep goes; empty: nowhere
   QString every_failure_;             // why the last save of every sweep failed
   bool every_failure_shown_ = false;  // once a run in a box, then only on stderr
-  // The running sweep's journal: whether there is one, its stem, and the journals so far.
-  bool journaling_ = false;
+  // The running sweep's journal: its stem, empty when there is none, and the journals so far.
   QString journal_stem_;
   uint64_t journals_ = 0;
 };

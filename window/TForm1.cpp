@@ -141,7 +141,7 @@ void TForm1::PortPicked(int port) {
 // asked twice.
 void TForm1::CheckPort(int port) {
   const bool startup = std::exchange(startup_check_, false);
-  if (!startup && last_check_ && last_check_->choice == port && !*last_check_->begun) return;
+  if (last_check_ && last_check_->choice == port && !*last_check_->begun) return;
   AskCheck(static_cast<uint8_t>(port), [this, startup](const CheckAnswer&) {
     if (startup) StartUpReset();
   });

@@ -56,7 +56,6 @@ void SweepSaver::Save(const QImage& plot, std::vector<SweepSample> samples, cons
 void SweepSaver::StartJournal(const QString& stem, std::string text, Done done) {
   writer_.start([this, stem, text = std::move(text), done = std::move(done)] {
     journal_ = std::make_unique<SweepJournal>();
-    journal_failure_reported_ = false;
     const int error = journal_->Start(QFile::encodeName(stem).toStdString(), text);
     const QString got =
         journal_->Stem().empty() ? stem : QFile::decodeName(journal_->Stem().c_str());
