@@ -58,6 +58,9 @@ int PaintedRows(const QImage& bitmap, int column) {
   return rows;
 }
 
+// What the bus thread may be in the middle of when a test holds it at the gate.
+enum class Waiting { kSearch, kCheck, kRead };
+
 // The converter at 0x90 on COM1 behind the gate; nothing on COM2. Every tick steps one column
 // on a sweep clock that stands still; the test ticks by hand.
 class BusThreadTest : public testing::Test {
@@ -84,6 +87,24 @@ class BusThreadTest : public testing::Test {
     Start();
     ASSERT_TRUE(WaitUntilBusIdle(*form_));
     ASSERT_TRUE(Button(1)->isChecked());
+  }
+
+  // Holds the bus thread at the gate in the middle of `job`: the start-up search, a check of
+  // COM1 from its menu, or a read.
+  void HoldIn(Waiting job) {
+    gate_.Close();
+    switch (job) {
+      case Waiting::kSearch:
+        Start();
+        break;
+      case Waiting::kCheck:
+        CheckAgain(1);
+        break;
+      case Waiting::kRead:
+        form_->Timer1Timer();
+        break;
+    }
+    gate_.WaitUntilReached();
   }
 
   QRadioButton* Button(int port) {
@@ -146,8 +167,6 @@ class BusThreadTest : public testing::Test {
   std::unique_ptr<TForm1> form_;
 };
 
-enum class Waiting { kSearch, kCheck, kRead };
-
 struct WaitCase {
   const char* name;
   Waiting job;
@@ -160,19 +179,8 @@ void PrintTo(const WaitCase& c, std::ostream* os) {
 class WhileTheBusWaitsTest : public BusThreadTest, public testing::WithParamInterface<WaitCase> {};
 
 TEST_P(WhileTheBusWaitsTest, EventsAClickOnResetAndAMenuAreHandled) {
-  if (GetParam().job == Waiting::kSearch) {
-    gate_.Close();
-    Start();
-  } else {
-    StartAndSettle();
-    gate_.Close();
-    if (GetParam().job == Waiting::kCheck) {
-      CheckAgain(1);
-    } else {
-      form_->Timer1Timer();
-    }
-  }
-  gate_.WaitUntilReached();
+  if (GetParam().job != Waiting::kSearch) StartAndSettle();
+  HoldIn(GetParam().job);
 
   fake::EventCounter counter;
   for (int i = 0; i < 10; ++i) QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
@@ -243,9 +251,7 @@ TEST_F(BusThreadTest, APortPickedDuringTheSearchWinsWithoutAMessage) {
                                        return std::make_unique<fake::GatedLines>(
                                            std::make_unique<fake::DeadLines>(), gate_);
                                      }}});
-  gate_.Close();
-  Start();
-  gate_.WaitUntilReached();
+  HoldIn(Waiting::kSearch);
   QTest::mouseClick(Button(2), Qt::LeftButton);
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
@@ -257,9 +263,7 @@ TEST_F(BusThreadTest, APortPickedDuringTheSearchWinsWithoutAMessage) {
 }
 
 TEST_F(BusThreadTest, AResetDuringTheSearchStartsTheSweepAndIsNotRepeated) {
-  gate_.Close();
-  Start();
-  gate_.WaitUntilReached();
+  HoldIn(Waiting::kSearch);
   QTest::mouseClick(form_->findChild<QPushButton*>("Cmd_Reset"), Qt::LeftButton);
   EXPECT_EQ(StartLabel(), "10:00:00");
   form_->Timer1Timer();  // remembered: the bus is busy
@@ -274,9 +278,7 @@ TEST_F(BusThreadTest, AResetDuringTheSearchStartsTheSweepAndIsNotRepeated) {
 TEST_F(BusThreadTest, TicksDuringALongReadAskForOneReadOnceTheBusIsFree) {
   StartAndSettle();
   const std::size_t before = Reads();
-  gate_.Close();
-  form_->Timer1Timer();
-  gate_.WaitUntilReached();
+  HoldIn(Waiting::kRead);
   for (int tick = 0; tick < 5; ++tick) form_->Timer1Timer();
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
@@ -289,9 +291,7 @@ TEST_F(BusThreadTest, TicksDuringALongReadAskForOneReadOnceTheBusIsFree) {
 TEST_F(BusThreadTest, ASampleReadDuringAResetIsNotDrawnButJoinsTheNext) {
   StartAndSettle();
   inputs_.Set({100, 20, 30, 40});
-  gate_.Close();
-  form_->Timer1Timer();
-  gate_.WaitUntilReached();
+  HoldIn(Waiting::kRead);
   form_->Cmd_ResetClick();
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
@@ -308,9 +308,7 @@ TEST_F(BusThreadTest, ASampleReadDuringAResetIsNotDrawnButJoinsTheNext) {
 TEST_F(BusThreadTest, ACheckWaitingItsTurnIsNotAskedTwiceAndItsAnswerIsShownAtOnce) {
   StartAndSettle();
   const auto check_behind_a_read = [this] {
-    gate_.Close();
-    form_->Timer1Timer();  // the bus is busy with this read
-    gate_.WaitUntilReached();
+    HoldIn(Waiting::kRead);  // the bus is busy with this read
     CheckAgain(1);
   };
   check_behind_a_read();
@@ -398,13 +396,7 @@ TEST_P(ClosingTest, TheJobRunningFinishesAndTheSweepIsSaved) {
     form_->Timer1Timer();
     ASSERT_TRUE(WaitUntilBusIdle(*form_));
   }
-  gate_.Close();
-  if (GetParam().job == Waiting::kCheck) {
-    CheckAgain(1);
-  } else {
-    form_->Timer1Timer();
-  }
-  gate_.WaitUntilReached();
+  HoldIn(GetParam().job);
   const std::size_t reads = Reads();
   const std::size_t opens = ports_.opened.size();
   CheckAgain(1);  // queued behind it, and dropped
