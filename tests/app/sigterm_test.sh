@@ -7,9 +7,7 @@ set -euo pipefail
 velkor=$1
 source "$(dirname "$0")/../window/xvfb.sh"
 
-for tool in Xvfb openbox xdotool xwininfo xprop; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
-done
+needs Xvfb openbox xdotool xwininfo xprop
 
 tmp=$(mktemp -d)
 trap stop_started EXIT

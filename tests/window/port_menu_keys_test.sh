@@ -9,9 +9,7 @@ set -euo pipefail
 velkor=$1
 source "$(dirname "$0")/xvfb.sh"
 
-for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
-done
+needs Xvfb openbox xdotool xwininfo xprop import convert
 
 tmp=$(mktemp -d)
 trap stop_started EXIT

@@ -6,7 +6,7 @@ set -euo pipefail
 velkor=$1
 source "$(dirname "$0")/xvfb.sh"
 
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb not installed" >&2; exit 77; }
+needs Xvfb
 
 tmp=$(mktemp -d)
 trap stop_started EXIT

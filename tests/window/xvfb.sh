@@ -2,6 +2,14 @@
 # display, in the background, and sets xvfb_pid and display; start_openbox then puts a window
 # manager on it. Both need $tmp.
 
+# needs TOOL...: the test is skipped (status 77) when one of them is not installed.
+needs() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
+  done
+}
+
 # What a script started in the background: stop_started, its EXIT trap, stops them newest
 # first, by these PIDs alone, and removes $tmp.
 background_pids=()
