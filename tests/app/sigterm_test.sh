@@ -25,7 +25,7 @@ wait_for "main window" '[ -n "$(main_window)" ]'
 sleep 0.5
 
 # The plot's menu, its second item "Jeden Sweep speichern…", then the folder typed in.
-geometry=$(xwininfo -id "$(main_window)")
+geometry=$(x_tool xwininfo -id "$(main_window)")
 left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
 top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
 xdotool mousemove $((left + 24 + 200)) $((top + 32 + 100)) click 3

@@ -27,7 +27,7 @@ for _ in $(seq 60); do
     cat "$tmp/velkor.log" >&2
     exit 1
   fi
-  DISPLAY="$display" import -window root "$tmp/shot.png" 2>/dev/null || continue
+  DISPLAY="$display" screenshot "$tmp/shot.png" || continue
   colours=$(convert "$tmp/shot.png" -crop "$plot" +repage -format %c histogram:info:-)
   traces=$(grep -c -E '#(0000FF|FF00FF|FF0000)\b' <<<"$colours" || true)
   if [ "$traces" -gt 0 ]; then

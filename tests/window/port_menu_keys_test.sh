@@ -52,12 +52,12 @@ echo "Shift+F10 opened the menu"
 chose=$(date +%s.%N)
 xdotool key Up Up Up Return
 
-geometry=$(xwininfo -id "$(main_window)")
+geometry=$(x_tool xwininfo -id "$(main_window)")
 left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
 top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
 plot="512x258+$((left + 24))+$((top + 32))"
 traced() {
-  import -window root "$tmp/shot.png" 2>/dev/null || return 1
+  screenshot "$tmp/shot.png" || return 1
   convert "$tmp/shot.png" -crop "$plot" +repage -format %c histogram:info:- |
     grep -q -E '#(0000FF|FF00FF|FF0000)\b'
 }

@@ -57,14 +57,24 @@ fail() {
   exit 1
 }
 
-# The program's visible windows: the message, the main window, an open menu, a dialog.
-windows() { xdotool search --onlyvisible --classname velkor 2>/dev/null | wc -l; }
-main_window() { xdotool search --onlyvisible --name '^I2C PCF8591 VELKOR' 2>/dev/null | head -n1; }
+# The X tools that read the screen get a time limit: on a loaded machine one may stall on the
+# server, and a script must end as a failure that shows the program's log, or retry, never by
+# the test's timeout.
+x_tool() { timeout 5 "$@"; }
 
-# wait_for WHAT TEST: up to 10 s until the shell test holds, while the program runs.
+# The program's visible windows: the message, the main window, an open menu, a dialog.
+windows() { x_tool xdotool search --onlyvisible --classname velkor 2>/dev/null | wc -l; }
+main_window() {
+  x_tool xdotool search --onlyvisible --name '^I2C PCF8591 VELKOR' 2>/dev/null | head -n1
+}
+# screenshot FILE: the whole screen.
+screenshot() { x_tool import -window root "$1" 2>/dev/null; }
+
+# wait_for WHAT TEST: up to 10 s by the clock until the shell test holds, while the program runs.
 wait_for() {
   local what=$1 test=$2
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + 10))
+  while ((SECONDS < deadline)); do
     eval "$test" && return 0
     kill -0 "$velkor_pid" 2>/dev/null || fail "velkor ended while waiting for $what"
     sleep 0.1
