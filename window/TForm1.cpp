@@ -200,6 +200,7 @@ void TForm1::Cmd_ResetClick() {
   Timer1->stop();
   tick_pending_ = false;
   state_.SweepX = -1;
+  state_.LastMeasured.reset();
   PlotImage* image = ui_->Img_Velkor;
   image->Canvas().FillRect(0, 0, image->width(), image->height());
   image->Cleared();
@@ -254,7 +255,8 @@ void TForm1::Timer1Sampled(const ReadAnswer& answer) {
   }
   // A sample due past the last column lies after the sweep's end, which comes without it.
   if (column <= kLastColumn) {
-    DrawSampleColumn(canvas, column, state_.OldSample, state_.NewSample, state_.NewStatus);
+    DrawSampleColumn(canvas, column, state_.LastMeasured, state_.NewSample, state_.NewStatus);
+    if (state_.NewStatus == ReadStatus::kMeasured) state_.LastMeasured = state_.NewSample;
     sweeps_->SampleDrawn(column, answer.read_start, state_.NewSample, state_.NewStatus);
   }
   // Only these columns changed.

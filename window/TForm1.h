@@ -32,6 +32,9 @@ struct RecorderState {
   Sample4 OldSample = 0;      // read in the tick before; Reset keeps it
   ReadStatus NewStatus = ReadStatus::kMeasured;  // whether NewSample is a measurement
   ReadStatus OldStatus = ReadStatus::kMeasured;  // ... and OldSample, which a held column shows
+  // The sweep's last measured sample, where the next measured column's strokes start; none
+  // until the sweep has one.
+  std::optional<Sample4> LastMeasured;
   int64_t SweepStartUs = 0;  // sweep clock when Timer1 last started: column time counts from here
 };
 
@@ -57,6 +60,8 @@ class TForm1 : public QWidget {
   void Timer1Timer();
 
   const RecorderState& State() const { return state_; }
+  // What the plot shows, column by column.
+  const SweepRecord& Record() const { return sweeps_->Record(); }
 
  signals:
   // Everything asked of the bus is answered, and the answers are shown.

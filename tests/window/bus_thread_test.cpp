@@ -128,7 +128,8 @@ class BusThreadTest : public testing::Test {
     menu->close();
   }
 
-  // Two ticks, the second with channel 0 two higher: its column shows the rise.
+  // Two ticks, the second with channel 0 two higher: its column is drawn, not held, and shows
+  // the rise.
   void TickARise(int column) {
     inputs_.Set({10, 20, 30, 40});
     form_->Timer1Timer();
@@ -136,7 +137,12 @@ class BusThreadTest : public testing::Test {
     inputs_.Set({12, 20, 30, 40});
     form_->Timer1Timer();
     ASSERT_TRUE(WaitUntilBusIdle(*form_));
-    EXPECT_EQ(PaintedRows(Bitmap(), column), 2);
+    const std::optional<ColumnSample> shown = form_->Record().AtColumn(column);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_FALSE(shown->held);
+    EXPECT_EQ(shown->sample.values, 0x281E140Cu);
+    EXPECT_EQ(Bitmap().pixel(column, 245) | 0xFF000000, clBlack);
+    EXPECT_EQ(Bitmap().pixel(column, 246) | 0xFF000000, clBlack);
   }
 
   // Converter reads seen by the converter: four bytes each.

@@ -100,6 +100,13 @@ class PortFaultTest : public testing::Test {
 
   const QImage& Bitmap() { return image_->Canvas().Bitmap(); }
 
+  // What the read drawn in the column said; a held column fails.
+  ReadStatus Status(int column) {
+    const std::optional<ColumnSample> shown = form_->Record().AtColumn(column);
+    EXPECT_TRUE(shown.has_value() && !shown->held) << column;
+    return shown ? shown->sample.status : ReadStatus::kMeasured;
+  }
+
   fake::Pty terminal_;
   fake::SystemCalls calls_;
   std::optional<fake::Rig> rig_;
@@ -112,11 +119,12 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   auto* com2 = form_->findChild<QRadioButton*>("RaB_Com2");
   ASSERT_TRUE(com1->isChecked());
 
-  // Columns -1..9: SDA idles high, every channel reads 255 (row 1); the rise from 0 is at -1.
-  // No converter acknowledges: each column is shaded as no measurement.
+  // Columns -1..9: SDA idles high, every channel reads 255, but no converter acknowledges:
+  // each column is shaded as no measurement, and no value is drawn.
   Ticks(11);
   EXPECT_EQ(PaintedRows(Bitmap(), 5), 0);
   EXPECT_TRUE(Shaded(Bitmap(), 5));
+  EXPECT_EQ(Status(5), ReadStatus::kNoAnswer);
 
   testing::internal::CaptureStderr();
   calls_.PullOut();
@@ -129,10 +137,12 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   EXPECT_EQ(calls_.count["ioctl"], 1);
   EXPECT_LE(calls_.count["stat"], 10);
   EXPECT_EQ(calls_.count["open"], 0);
-  // The lost port reads 0: one stroke from row 1 down to row 255 in column 10, then nothing.
-  EXPECT_EQ(PaintedRows(Bitmap(), 10), 255);
-  EXPECT_EQ(Bitmap().pixel(10, 1) | 0xFF000000, clRed);
-  EXPECT_EQ(PaintedRows(Bitmap(), 11), 0);
+  // The lost port reads 0, which is not drawn either: every column from 10 on is a read of its
+  // own that reached no device.
+  for (int column = 10; column < 30; ++column) {
+    EXPECT_EQ(Status(column), ReadStatus::kNoDevice) << column;
+    EXPECT_EQ(PaintedRows(Bitmap(), column), 0) << column;
+  }
   EXPECT_TRUE(Shaded(Bitmap(), 20)) << "no device, no measurement";
   EXPECT_EQ(form_->State().SweepX, 30);
 
@@ -144,13 +154,14 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   const std::string back = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Lines(back), 1) << back;
   EXPECT_NE(back.find("back, opened again"), std::string::npos) << back;
-  int rise = -1;
-  for (int column = 30; column <= 32 && rise < 0; ++column) {
-    if (PaintedRows(Bitmap(), column) == 255) rise = column;
+  int reached = -1;
+  for (int column = 30; column <= 32 && reached < 0; ++column) {
+    if (Status(column) == ReadStatus::kNoAnswer) reached = column;
   }
-  ASSERT_GE(rise, 30) << "no good read within three ticks";
-  for (int column = rise + 1; column <= 32; ++column) EXPECT_EQ(PaintedRows(Bitmap(), column), 0);
-  EXPECT_EQ(PaintedRows(Bitmap(), 10), 255);
+  ASSERT_GE(reached, 30) << "the lines not reached again within three ticks";
+  for (int column = reached; column <= 32; ++column) {
+    EXPECT_EQ(Status(column), ReadStatus::kNoAnswer) << column;
+  }
   EXPECT_TRUE(com1->isChecked());
 
   // Picking the port again with its buttons still opens and tests it anew.

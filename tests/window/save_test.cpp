@@ -354,7 +354,8 @@ TEST_F(SaveTest, AWriteThatFailsMidSweepStopsItsJournalAndTheNextSweepTriesAnew)
 }
 
 // With an address no converter answers, every read is no measurement: no values in the CSV,
-// and its column shaded under the traces; a column held after such a read is shaded too.
+// and its column only shaded; a column held after such a read is shaded too. No value that was
+// not measured is drawn: not the 255 the bus idles at.
 TEST_F(SaveTest, ReadsNobodyAnswersAreNoMeasurementInTheCsvAndOnThePlot) {
   form_->findChild<QLineEdit*>("Edi_VelkorAdr")->setText("94");
   Reset();
@@ -374,14 +375,10 @@ TEST_F(SaveTest, ReadsNobodyAnswersAreNoMeasurementInTheCsvAndOnThePlot) {
   for (int column = 0; column <= 4; ++column) {
     EXPECT_EQ(bitmap.pixel(column, 0) | 0xFF000000, 0xFFFFFFFF) << column;
     EXPECT_EQ(bitmap.pixel(column, 257) | 0xFF000000, 0xFFFFFFFF) << column;
-    for (int row = 2; row <= 256; ++row) {
+    for (int row = 1; row <= 256; ++row) {
       ASSERT_EQ(bitmap.pixel(column, row) | 0xFF000000, qRgb(232, 232, 232))
           << column << " " << row;
     }
-    // The bus's idle 255 on every channel: a held column paints it, red over the others.
-    EXPECT_EQ(bitmap.pixel(column, 1) | 0xFF000000,
-              column == 2 || column == 3 ? qRgb(255, 0, 0) : qRgb(232, 232, 232))
-        << column;
   }
   EXPECT_EQ(bitmap.pixel(5, 100) | 0xFF000000, 0xFFFFFFFF);
 }
