@@ -49,13 +49,14 @@ SweepSaving::SweepSaving(QWidget* window, PlotImage* plot, const WindowServices&
   connect(menu_->Mnu_SaveEvery, &QAction::triggered, this, &SweepSaving::Mnu_SaveEveryClick);
 }
 
-void SweepSaving::SweepStarted(const QDateTime& start, Sample4 before, ReadStatus before_status) {
-  record_.Start(start, before, before_status);
+void SweepSaving::SweepStarted(const QDateTime& start, int64_t start_us, Sample4 before,
+                               ReadStatus before_status) {
+  record_.Start(start, start_us, before, before_status);
 }
 
-void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, Sample4 values,
-                              ReadStatus status) {
-  record_.Append(column, read_start, values, status);
+void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us,
+                              Sample4 values, ReadStatus status) {
+  record_.Append(column, read_start, read_start_us, values, status);
   if (column < 0 || every_folder_.isEmpty()) return;
   if (!Journaling()) {
     StartJournal();

@@ -26,8 +26,10 @@ class SweepSaving : public QObject {
 
   // The window's hooks: a sweep starts at Reset, each drawn sample is kept, and a sweep ends
   // before Reset clears the plot (at the wrap, at Reset, when the window closes).
-  void SweepStarted(const QDateTime& start, Sample4 before, ReadStatus before_status);
-  void SampleDrawn(int column, const QDateTime& read_start, Sample4 values, ReadStatus status);
+  void SweepStarted(const QDateTime& start, int64_t start_us, Sample4 before,
+                    ReadStatus before_status);
+  void SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
+                   ReadStatus status);
   void SweepEnded();
   // The sweep ends, and the window waits until everything is written.
   void WindowClosing();

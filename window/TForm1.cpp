@@ -83,7 +83,9 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   Timer1->setTimerType(Qt::PreciseTimer);
   Timer1->setInterval(kDefaultIntervalMs);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  // The first sweep runs from now, at address 0, until the start-up's Reset.
   StartTimer1();
+  sweeps_->SweepStarted(services_.now(), state_.SweepStartUs, state_.OldSample, state_.OldStatus);
 
   FormCreate();
 }
@@ -209,11 +211,11 @@ void TForm1::Cmd_ResetClick() {
 
   // The end is a real instant, shown in local time, so it stays right across a clock change.
   const QDateTime now = services_.now();
-  sweeps_->SweepStarted(now, state_.OldSample, state_.OldStatus);
   SetCaption(ui_->Lbl_Start, now.toString(kClockFormat));
   const qint64 sweep_ms = qint64{Timer1->interval()} * kLastColumn;
   SetCaption(ui_->Lbl_End, now.addMSecs(sweep_ms).toString(kClockFormat));
   StartTimer1();
+  sweeps_->SweepStarted(now, state_.SweepStartUs, state_.OldSample, state_.OldStatus);
 }
 
 void TForm1::Timer1Timer() {
@@ -257,7 +259,8 @@ void TForm1::Timer1Sampled(const ReadAnswer& answer) {
   if (column <= kLastColumn) {
     DrawSampleColumn(canvas, column, state_.LastMeasured, state_.NewSample, state_.NewStatus);
     if (state_.NewStatus == ReadStatus::kMeasured) state_.LastMeasured = state_.NewSample;
-    sweeps_->SampleDrawn(column, answer.read_start, state_.NewSample, state_.NewStatus);
+    sweeps_->SampleDrawn(column, answer.read_start, answer.read_start_us, state_.NewSample,
+                         state_.NewStatus);
   }
   // Only these columns changed.
   ui_->Img_Velkor->update(state_.SweepX, 0, column - state_.SweepX + 1, ui_->Img_Velkor->height());

@@ -234,7 +234,7 @@ TEST(PulledConverterTest, ReadsWhileTheDeviceIsGoneAreNoDeviceAndThoseAfterMeasu
   const std::vector<std::string> no_device = {"", "", "", "", "no device"};
   const auto values = [&](int column) {
     const std::vector<std::string>& row = rows->at(column + 1);
-    return std::vector<std::string>(row.begin() + 2, row.end());
+    return std::vector<std::string>(row.begin() + 2, row.begin() + 7);
   };
   EXPECT_EQ(values(0), measured);
   EXPECT_EQ(values(1), measured);
