@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 #include <cstdio>
+#include <utility>
 
 #include "PlotImage.h"
 #include "PlotMenu.h"
@@ -52,6 +54,7 @@ SweepSaving::SweepSaving(QWidget* window, PlotImage* plot, const WindowServices&
 void SweepSaving::SweepStarted(const QDateTime& start, int64_t start_us, Sample4 before,
                                ReadStatus before_status) {
   record_.Start(start, start_us, before, before_status);
+  ++sweeps_;
 }
 
 void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us,
@@ -68,6 +71,9 @@ void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, int64_t r
 
 void SweepSaving::SweepEnded() {
   EndJournal();
+  if (save_in_dialog_ && save_in_dialog_->sweep == sweeps_) {
+    save_in_dialog_->ended = SweepCopy{plot_->Canvas().Bitmap(), record_.Samples()};
+  }
 }
 
 // With the sweep's first drawn sample, or when saving every sweep is turned on in the middle
@@ -101,7 +107,16 @@ void SweepSaving::WindowClosing() {
   saver_.WaitForAll();
 }
 
+// The sweep of the open dialogs: as it ended, or as it stands now while it runs.
+SweepSaving::SweepCopy SweepSaving::ToSave() const {
+  if (save_in_dialog_->ended) return *save_in_dialog_->ended;
+  return SweepCopy{plot_->Canvas().Bitmap(), record_.Samples()};
+}
+
 void SweepSaving::Mnu_SaveClick() {
+  // Ticks go on while the dialogs are open, and the wrap or a Reset may end this sweep.
+  save_in_dialog_ = SaveInDialog{.sweep = sweeps_, .ended = std::nullopt};
+  const auto dialogs_closed = qScopeGuard([this] { save_in_dialog_.reset(); });
   QString suggested = QDir(last_folder_).filePath(SweepName(record_.StartTime()));
   for (;;) {
     const QString chosen = services_.save_file_name(window_, suggested);
@@ -124,8 +139,8 @@ void SweepSaving::Mnu_SaveClick() {
       suggested = chosen;
       continue;
     }
-    // The sweep as it stands now: ticks went on while the dialogs were open.
-    saver_.Save(plot_->Canvas().Bitmap(), record_.Samples(), stem,
+    SweepCopy sweep = ToSave();
+    saver_.Save(sweep.plot, std::move(sweep.samples), stem,
                 existing.isEmpty() ? Collision::kFail : Collision::kReplace,
                 [this](const SaveOutcome& outcome) {
                   if (!outcome.error.isEmpty()) Failed(outcome, false);

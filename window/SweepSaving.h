@@ -6,9 +6,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "SweepRecord.h"
 #include "SweepSaver.h"
@@ -25,7 +28,8 @@ class SweepSaving : public QObject {
   SweepSaving(QWidget* window, PlotImage* plot, const WindowServices& services);
 
   // The window's hooks: a sweep starts at Reset, each drawn sample is kept, and a sweep ends
-  // before Reset clears the plot (at the wrap, at Reset, when the window closes).
+  // before Reset clears the plot (at the wrap, at Reset, when the window closes). A sweep that
+  // ends while its save's dialogs are open is kept as it ended, for that save.
   void SweepStarted(const QDateTime& start, int64_t start_us, Sample4 before,
                     ReadStatus before_status);
   void SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
@@ -36,12 +40,25 @@ class SweepSaving : public QObject {
 
   const SweepRecord& Record() const { return record_; }
 
-  // The plot menu's two items.
+  // The plot menu's two items. A save saves the sweep that runs when its dialog opens: as it
+  // stands at the last answer, or, if it has ended meanwhile, as it ended.
   void Mnu_SaveClick();
   void Mnu_SaveEveryClick();
 
  private:
+  // What a save on request writes of a sweep.
+  struct SweepCopy {
+    QImage plot;
+    std::vector<SweepSample> samples;
+  };
+  // The sweep a save's dialogs are open for: its number and, once it has ended, its copy.
+  struct SaveInDialog {
+    uint64_t sweep = 0;
+    std::optional<SweepCopy> ended;
+  };
+
   bool Journaling() const { return !journal_stem_.isEmpty(); }
+  SweepCopy ToSave() const;
   void StartJournal();
   void EndJournal();
   void Failed(const SaveOutcome& outcome, bool every);
@@ -59,4 +76,6 @@ class SweepSaving : public QObject {
   // The running sweep's journal: its stem, empty when there is none, and the journals so far.
   QString journal_stem_;
   uint64_t journals_ = 0;
+  uint64_t sweeps_ = 0;  // started so far: the running sweep's number
+  std::optional<SaveInDialog> save_in_dialog_;
 };

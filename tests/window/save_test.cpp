@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ class SaveTest : public testing::Test {
     services.choose_folder = [this](QWidget*, const QString&) { return folder_answer_; };
     services.confirm_replace = [this](QWidget*, const QString& question) {
       questions_.push_back(question);
+      if (while_question_) std::exchange(while_question_, nullptr)();
       return replace_answer_;
     };
     form_ = std::make_unique<TForm1>(services);
@@ -130,6 +132,7 @@ class SaveTest : public testing::Test {
   std::vector<QString> suggestions_;
   std::deque<QString> names_;  // what the save dialog answers, one a call; then it cancels
   std::function<void()> while_dialog_;
+  std::function<void()> while_question_;
   QString folder_answer_;
   std::vector<QString> questions_;
   bool replace_answer_ = true;
@@ -246,6 +249,84 @@ TEST_F(SaveTest, ExistingFilesAreReplacedOnlyAfterOneQuestionForThePair) {
             "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n" + Row(0, 240, {5, 6, 7, 8}));
   EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
 }
+
+struct SweepEnd {
+  const char* name;
+  bool wrap;         // the sweep ends at its last column; else the user presses Reset
+  bool in_question;  // it ends while "Ersetzen" is asked; else in the file dialog
+};
+
+void PrintTo(const SweepEnd& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SweepEndedInTheDialogTest : public SaveTest, public testing::WithParamInterface<SweepEnd> {};
+
+// Ctrl+S saves the sweep it was pressed in. It has a good save already; pressed again, it ends
+// while the dialogs are open and the next sweep draws its first columns; "Ersetzen" then
+// replaces the good save with the whole sweep as it ended, never with the next one's start.
+TEST_P(SweepEndedInTheDialogTest, TheSweepOfTheDialogIsSavedWholeAsItEnded) {
+  const SweepEnd& c = GetParam();
+  const auto levels = [](int k) -> Levels {
+    return k < 300 ? Levels{uint8_t(k % 200), uint8_t(200 - k % 200), 50, uint8_t(k % 7 * 20)}
+                   : Levels{10, 20, 30, 40};
+  };
+  QString csv = "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n";
+  const int last_tick = c.wrap ? 502 : 400;  // the tick of column 500, or of the Reset
+  for (int k = 1; k <= last_tick - 1; ++k) {
+    Tick(levels(k));
+    if (k >= 2) csv += Row(k - 2, k * 120, levels(k));
+    if (k == 200) {
+      names_ = {In("run")};
+      Item("Mnu_Save")->trigger();
+      ASSERT_TRUE(Until([&] { return QFile::exists(In("run.csv")); })) << "the good save";
+    }
+  }
+  QImage ended = image_->Canvas().Bitmap().copy();
+  if (c.wrap) {
+    // The last column, steady as the one before it.
+    for (int row = 0; row < ended.height(); ++row) ended.setPixel(500, row, ended.pixel(499, row));
+    csv += Row(500, last_tick * 120, levels(last_tick));
+  }
+  const auto end_and_go_on = [&] {
+    if (c.wrap) {
+      Tick(levels(last_tick));
+      ASSERT_EQ(form_->State().SweepX, -1) << "the wrap";
+    } else {
+      Reset();
+    }
+    for (int k = 0; k < 4; ++k) Tick({99, 99, 99, 99});
+    ASSERT_EQ(form_->State().SweepX, 3);
+  };
+  names_ = {In("run")};
+  if (c.in_question) {
+    while_question_ = end_and_go_on;
+  } else {
+    while_dialog_ = end_and_go_on;
+  }
+  replace_answer_ = true;
+  Item("Mnu_Save")->trigger();
+  ASSERT_EQ(questions_.size(), 1u);
+  ASSERT_TRUE(Until([&] { return ReadAll(In("run.csv")) == csv; }))
+      << ReadAll(In("run.csv")).size();
+  EXPECT_EQ(QImage(In("run.png")).convertToFormat(QImage::Format_RGB32), ended);
+  EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
+
+  // The next save is of the sweep running now.
+  names_ = {In("next")};
+  Item("Mnu_Save")->trigger();
+  ASSERT_TRUE(Until([&] { return QFile::exists(In("next.csv")); }));
+  EXPECT_EQ(ReadAll(In("next.csv")).count("\r\n"), 1 + 3);
+  EXPECT_EQ(QImage(In("next.png")).convertToFormat(QImage::Format_RGB32),
+            image_->Canvas().Bitmap());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SweepEndedInTheDialogTest,
+                         testing::Values(SweepEnd{"WrapInTheFileDialog", true, false},
+                                         SweepEnd{"ResetInTheFileDialog", false, false},
+                                         SweepEnd{"WrapInTheQuestion", true, true},
+                                         SweepEnd{"ResetInTheQuestion", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Qt's own dialog, the one a bare X server gets: the name typed there is taken without Qt's
 // question about the existing file, which our one question replaces.
