@@ -72,6 +72,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
     RaB_Com2Click();
   });
   connect(ui_->Cmd_Reset, &QPushButton::clicked, this, &TForm1::Cmd_ResetClick);
+  services_.bus->WhenIdle([this] { BusWentIdle(); });
   sweeps_ = std::make_unique<SweepSaving>(this, ui_->Img_Velkor, services_);
   ui_->Img_Velkor->SetToolTipText([this](int column) {
     return PlotToolTip(sweeps_->Record(), column, Timer1->interval(), services_.now());
@@ -228,16 +229,24 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::AskRead(int64_t tick_us) {
+  auto sampled = std::make_shared<std::function<void()>>();
+  AskBus([read = ReadAtTick(), sampled, tick_us] { *sampled = read(tick_us); },
+         [sampled] { (*sampled)(); });
+}
+
+// The read with the address and the Reset generation of now, at a tick's time: it runs where
+// the bus work runs and carries only values; what it gives back draws the sample.
+TickWork TForm1::ReadAtTick() {
   const ReadRequest asked{.address = static_cast<uint8_t>(state_.ConverterAddr & 0xFF),
                           .control = ControlByte,
                           .output = kAnalogOutput,
-                          .generation = generation_,
-                          .tick_us = tick_us};
-  auto answer = std::make_shared<ReadAnswer>();
+                          .generation = generation_};
   const ReadSeams seams{.unreached_line_calls = services_.ports.unreached_line_calls};
-  AskBus(
-      [asked, answer, seams, clocks = Clocks()] { *answer = ReadConverter(asked, seams, clocks); },
-      [this, answer] { Timer1Sampled(*answer); });
+  return [this, asked, seams, clocks = Clocks()](int64_t tick_us) -> std::function<void()> {
+    ReadRequest at_tick = asked;
+    at_tick.tick_us = tick_us;
+    return [this, answer = ReadConverter(at_tick, seams, clocks)] { Timer1Sampled(answer); };
+  };
 }
 
 void TForm1::Timer1Sampled(const ReadAnswer& answer) {
@@ -276,13 +285,12 @@ void TForm1::AskBus(std::function<void()> work, std::function<void()> answered) 
   services_.bus->Run(std::move(work), [this, answered = std::move(answered)] {
     --bus_jobs_;
     answered();
-    if (bus_jobs_ > 0) return;
-    if (std::exchange(tick_pending_, false)) {
-      AskRead(services_.sweep_now_us());
-    } else {
-      emit BusIdle();
-    }
+    if (bus_jobs_ == 0 && std::exchange(tick_pending_, false)) AskRead(services_.sweep_now_us());
   });
+}
+
+void TForm1::BusWentIdle() {
+  if (bus_jobs_ == 0 && !tick_pending_) emit BusIdle();
 }
 
 BusClocks TForm1::Clocks() const {
@@ -297,10 +305,16 @@ void TForm1::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-// The sweep counts its time from now; Timer1's first tick comes one interval later.
+// The sweep counts its time from now; its first tick comes one interval later. The bus thread
+// keeps the ticks of the sweep, up to the one of its last column, on its own; at once on the
+// window's thread Timer1 gives them.
 void TForm1::StartTimer1() {
   state_.SweepStartUs = services_.sweep_now_us();
-  Timer1->start();
+  const TickGrid grid{.start_us = state_.SweepStartUs,
+                      .interval_us = int64_t{Timer1->interval()} * 1000,
+                      .ticks = kLastColumn + 2,
+                      .work = ReadAtTick()};
+  if (!services_.bus->StartGrid(grid)) Timer1->start();
 }
 
 int TForm1::SelectedTimeWindow() const {

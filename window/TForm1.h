@@ -56,7 +56,9 @@ class TForm1 : public QWidget {
   // Reset: starts a new sweep with the address and time window shown now.
   void Cmd_ResetClick();
   // Asks for one sample of the four channels; Timer1Sampled draws it. A tick that comes while
-  // the bus is busy is remembered, one at most, and read as soon as the bus is free.
+  // the bus is busy is remembered, one at most, and read as soon as the bus is free. Timer1
+  // runs only while the bus work runs at once on the window's thread; the bus thread keeps the
+  // ticks itself.
   void Timer1Timer();
 
   const RecorderState& State() const { return state_; }
@@ -64,7 +66,8 @@ class TForm1 : public QWidget {
   const SweepRecord& Record() const { return sweeps_->Record(); }
 
  signals:
-  // Everything asked of the bus is answered, and the answers are shown.
+  // Everything asked of the bus is answered, the reads the bus thread made at its ticks too,
+  // and the answers are shown; the bus thread waiting for its next tick does not count.
   void BusIdle();
 
  protected:
@@ -83,10 +86,12 @@ class TForm1 : public QWidget {
   void PortChecked(const CheckAnswer& answer);
   void TestPort(int port);
   void AskRead(int64_t tick_us);
+  TickWork ReadAtTick();
   // The tick's sample, drawn into the column of the tick's time; the columns its time skipped
   // hold the sample before.
   void Timer1Sampled(const ReadAnswer& answer);
   void AskBus(std::function<void()> work, std::function<void()> answered);
+  void BusWentIdle();
   BusClocks Clocks() const;
   int SelectedTimeWindow() const;
   void StartTimer1();

@@ -1,7 +1,7 @@
 // An adapter pulled out in the middle of a sweep and plugged back, through the real port code
 // on a pseudo-terminal whose modem lines loop back like a working interface with no converter,
-// with the bus on its own thread as in the program. The library clock is the virtual one,
-// moved on by the timer's interval between ticks, which the test makes by hand.
+// with the bus on its own thread as in the program. The library clock is the virtual one; the
+// sweep clock follows it, and the test moves it to each tick's time.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "Rig.h"
 #include "SavedEnvironment.h"
 #include "SimPort.h"
+#include "SteppedClock.h"
 #include "TForm1.h"
 #include "ThreadedExecutor.h"
 #include "TimeWindowTable.h"
@@ -65,17 +65,16 @@ class PortFaultTest : public testing::Test {
     calls_.modem = true;
     fake::InstallSystemCalls(calls_);
     rig_.emplace();
+    clock_ = std::make_shared<fake::SteppedClock>(rig_->clock.now_us);
     const WindowServices services{
         .now = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); },
         .show_message = [](QWidget*, const QString&,
                            const QString&) { FAIL() << "the interface is on COM1"; },
         .ports = {},
-        // Every tick steps one column, however late a loaded machine runs the test.
-        .sweep_now_us = [] { return int64_t{0}; },
-        .bus = std::make_shared<ThreadedExecutor>(),
+        .sweep_now_us = [clock = clock_] { return clock->NowUs(); },
+        .bus = std::make_shared<ThreadedExecutor>(clock_),
     };
     form_ = std::make_unique<TForm1>(services);
-    form_->findChild<QTimer*>("Timer1")->blockSignals(true);
     ASSERT_TRUE(WaitUntilBusIdle(*form_));
     image_ = form_->findChild<PlotImage*>("Img_Velkor");
   }
@@ -88,13 +87,12 @@ class PortFaultTest : public testing::Test {
     unsetenv("HARDWARE_COM2");
   }
 
-  // Each tick, then the rest of the timer's interval of a 1-minute sweep on the library clock.
+  // The next ticks of a 1-minute sweep, each at its time, read and drawn.
   void Ticks(int count) {
     for (int i = 0; i < count; ++i) {
-      const int64_t start = rig_->clock.now_us;
-      form_->Timer1Timer();
+      const int64_t tick = form_->State().SweepX + 2;
+      clock_->Set(form_->State().SweepStartUs + tick * int64_t{kDefaultIntervalMs} * 1000);
       ASSERT_TRUE(WaitUntilBusIdle(*form_));
-      rig_->clock.now_us = start + int64_t{kDefaultIntervalMs} * 1000;
     }
   }
 
@@ -110,6 +108,7 @@ class PortFaultTest : public testing::Test {
   fake::Pty terminal_;
   fake::SystemCalls calls_;
   std::optional<fake::Rig> rig_;
+  std::shared_ptr<fake::SteppedClock> clock_;
   std::unique_ptr<TForm1> form_;
   PlotImage* image_ = nullptr;
 };
