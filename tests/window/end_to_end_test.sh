@@ -11,8 +11,9 @@ tmp=$(mktemp -d)
 trap stop_started EXIT
 
 start_xvfb 1024x768x24
+export DISPLAY=$display
 
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" \
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   HARDWARE_COM1=sim HARDWARE_COM2=/nonexistent "$velkor" >"$tmp/velkor.log" 2>&1 &
 velkor_pid=$!
 background_pids+=("$velkor_pid")
