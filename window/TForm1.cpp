@@ -234,8 +234,9 @@ void TForm1::AskRead(int64_t tick_us) {
          [sampled] { (*sampled)(); });
 }
 
-// The read with the address and the Reset generation of now, at a tick's time: it runs where
-// the bus work runs and carries only values; what it gives back draws the sample.
+// The read with the address and the Reset generation of now, at a tick's time. It runs where
+// the bus work runs and reaches nothing of the window; what it gives back runs on the
+// window's thread and draws the sample.
 TickWork TForm1::ReadAtTick() {
   const ReadRequest asked{.address = static_cast<uint8_t>(state_.ConverterAddr & 0xFF),
                           .control = ControlByte,
@@ -310,11 +311,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // window's thread Timer1 gives them.
 void TForm1::StartTimer1() {
   state_.SweepStartUs = services_.sweep_now_us();
-  const TickGrid grid{.start_us = state_.SweepStartUs,
-                      .interval_us = int64_t{Timer1->interval()} * 1000,
-                      .ticks = kLastColumn + 2,
-                      .work = ReadAtTick()};
-  if (!services_.bus->StartGrid(grid)) Timer1->start();
+  TickGrid grid{.start_us = state_.SweepStartUs,
+                .interval_us = int64_t{Timer1->interval()} * 1000,
+                .ticks = kLastColumn + 2,
+                .work = ReadAtTick()};
+  if (!services_.bus->StartGrid(std::move(grid))) Timer1->start();
 }
 
 int TForm1::SelectedTimeWindow() const {

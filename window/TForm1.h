@@ -35,11 +35,13 @@ struct RecorderState {
   // The sweep's last measured sample, where the next measured column's strokes start; none
   // until the sweep has one.
   std::optional<Sample4> LastMeasured;
-  int64_t SweepStartUs = 0;  // sweep clock when Timer1 last started: column time counts from here
+  int64_t SweepStartUs =
+      0;  // sweep clock when the sweep's ticks started: its columns count from here
 };
 
 // The window's bus work runs through the executor of its services, on the bus thread in the
-// program: every handler asks and returns, and the answer is handled when it comes back.
+// program: every handler asks and returns, and the answer is handled when it comes back. The
+// bus thread also keeps the sweep's ticks and sends each read's answer the same way.
 
 class TForm1 : public QWidget {
   Q_OBJECT

@@ -62,6 +62,13 @@ int PaintedRows(const QImage& bitmap, int column) {
   return rows;
 }
 
+// The CSV at `path`, read back by a strict reader; nothing when it cannot be read.
+std::optional<fake::Rows> CsvAt(const QString& path) {
+  QFile csv(path);
+  if (!csv.open(QIODevice::ReadOnly)) return std::nullopt;
+  return fake::ParseRfc4180(csv.readAll().toStdString());
+}
+
 // What the bus thread may be in the middle of when a test holds it at the gate.
 enum class Waiting { kSearch, kCheck, kRead };
 
@@ -368,9 +375,7 @@ TEST_F(BusThreadTest, AWindowBusyForASecondAndAHalfCostsNoRead) {
 
   form_->findChild<QAction*>("Mnu_Save")->trigger();
   form_->close();  // waits for the save
-  QFile csv(folder.filePath("run.csv"));
-  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-  const std::optional<fake::Rows> rows = fake::ParseRfc4180(csv.readAll().toStdString());
+  const std::optional<fake::Rows> rows = CsvAt(folder.filePath("run.csv"));
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->size(), 1u + 18);
   for (int column = 0; column < 18; ++column) {
@@ -426,9 +431,8 @@ TEST_F(BusThreadTest, TheWrapWhileTheWindowIsBusyWaitsForTheWindow) {
   EXPECT_EQ(Reads(), reads + 8);
 
   form_->close();  // ends the next sweep's journal too, and waits for it
-  QFile csv(QDir(folder.path()).filePath("velkor-2026-12-16-100000.csv"));
-  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-  const std::optional<fake::Rows> rows = fake::ParseRfc4180(csv.readAll().toStdString());
+  const std::optional<fake::Rows> rows =
+      CsvAt(QDir(folder.path()).filePath("velkor-2026-12-16-100000.csv"));
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->size(), 1u + 501) << "every column of the sweep";
   for (int column = 0; column <= 500; ++column) {
