@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "CurrentPort.h"
 #include "HardwareSeam.h"
 #include "LineCalls.h"
 #include "PortLog.h"
