@@ -35,6 +35,8 @@ class SweepJournal {
   const std::string& Stem() const { return stem_; }
   // The error that stopped it, or 0.
   int Error() const { return error_; }
+  // The CSV's file descriptor while it is open, else -1.
+  int File() const { return fd_; }
 
  private:
   int Write(std::string_view text);
