@@ -198,6 +198,8 @@ TEST_F(SweepTest, ChannelsCrossingShowTheLaterChannel) {
 }
 
 TEST_F(SweepTest, TheImageShowsTheNewBitmapAfterEveryTick) {
+  // The test ticks by hand; a real tick while it waits for the screen would draw a column more.
+  form_->findChild<QTimer*>("Timer1")->stop();
   form_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   const QPoint plot = image_->mapTo(form_.get(), QPoint(0, 0));
