@@ -31,7 +31,7 @@ said() { grep -qx "$1" "$tmp/said"; }
 # ends_within SECONDS: waits by the clock until the program has ended and sets $status. One
 # still running then is stopped, and the test fails: it would have run until SIGKILL.
 ends_within() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $1)) since=$EPOCHREALTIME
   while kill -0 "$velkor_pid" 2>/dev/null; do
     if ((SECONDS >= deadline)); then
       kill -KILL "$velkor_pid"
@@ -42,7 +42,8 @@ ends_within() {
   status=0
   wait "$velkor_pid" || status=$?
   background_pids=("${background_pids[@]/$velkor_pid}")
-  echo "$case_name: exit status $status"
+  echo "$case_name: exit status $status," \
+    "$(awk -v a="$since" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }') s after the last act"
 }
 
 expect_status() { [ "$status" -eq "$1" ] || fail "exit status $status, not $1"; }
