@@ -17,6 +17,11 @@ QString SweepName(const QDateTime& start) {
   return "velkor-" + start.toString("yyyy-MM-dd-HHmmss");
 }
 
+// How long closing waits for the files still being written: counted from the close, as the
+// bus's wait is, not after it. A disk that hangs, such as a stale network mount, would
+// otherwise keep the program from ending.
+constexpr std::chrono::seconds kSavesEndWithin(5);
+
 const char kRecordingIntoIt[] = "Dieser Sweep wird gerade in diese Datei aufgezeichnet.";
 
 // Two paths name the same file, the folder's links followed.
@@ -94,17 +99,22 @@ void SweepSaving::EndJournal() {
   });
 }
 
-void SweepSaving::WindowClosing() {
+bool SweepSaving::WindowClosing(std::chrono::steady_clock::time_point closed_at) {
   SweepEnded();
   every_folder_.clear();
-  saver_.WaitForAll();
+  if (saver_.WaitForAll(closed_at + kSavesEndWithin)) return true;
+  std::fprintf(stderr,
+               "velkor: a sweep's files were still being written %lld s after closing; ending "
+               "without them, the running sweep's CSV as far as it was written\n",
+               static_cast<long long>(kSavesEndWithin.count()));
+  return false;
 }
 
 void SweepSaving::Mnu_SaveClick() {
   QString suggested = QDir(last_folder_).filePath(SweepName(record_.StartTime()));
   for (;;) {
     const QString chosen = services_.save_file_name(window_, suggested);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty() || closing_by_signal_) return;
     const QString stem = StemOf(chosen);
     last_folder_ = QFileInfo(stem).absolutePath();
     if (Journaling() && SameFile(stem, journal_stem_)) {
@@ -116,12 +126,15 @@ void SweepSaving::Mnu_SaveClick() {
       if (QFileInfo::exists(stem + extension)) existing << QFileInfo(stem + extension).fileName();
     }
     const QString name = QFileInfo(stem).fileName();
-    if (!existing.isEmpty() &&
-        !services_.confirm_replace(window_,
-                                   QString("%1 gibt es schon.\n%2.png und %2.csv ersetzen?")
-                                       .arg(existing.join(" und "), name))) {
-      suggested = chosen;
-      continue;
+    if (!existing.isEmpty()) {
+      const bool replace = services_.confirm_replace(
+          window_, QString("%1 gibt es schon.\n%2.png und %2.csv ersetzen?")
+                       .arg(existing.join(" und "), name));
+      if (closing_by_signal_) return;
+      if (!replace) {
+        suggested = chosen;
+        continue;
+      }
     }
     // The sweep as it stands now: ticks went on while the dialogs were open.
     saver_.Save(plot_->Canvas().Bitmap(), record_.Samples(), stem,
@@ -139,7 +152,7 @@ void SweepSaving::Mnu_SaveEveryClick() {
     every_folder_.clear();
     every_failure_.clear();
   } else if (const QString folder = services_.choose_folder(window_, last_folder_);
-             !folder.isEmpty()) {
+             !folder.isEmpty() && !closing_by_signal_) {
     every_folder_ = folder;
     last_folder_ = folder;
     StartJournal();
@@ -166,6 +179,7 @@ void SweepSaving::Failed(const SaveOutcome& outcome, bool every) {
   }
   std::fprintf(stderr, "velkor: %s (%s): %s\n", qPrintable(what), qPrintable(files),
                qPrintable(outcome.error));
+  if (closing_by_signal_) return;
   const QString text = QString("%1:\n%2\n\n%3.").arg(what, files, outcome.error);
   if (!every) {
     services_.show_message(window_, text, QString());

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 #include "SweepRecord.h"
@@ -29,8 +30,14 @@ class SweepSaving : public QObject {
   void SweepStarted(const QDateTime& start, Sample4 before, ReadStatus before_status);
   void SampleDrawn(int column, const QDateTime& read_start, Sample4 values, ReadStatus status);
   void SweepEnded();
-  // The sweep ends, and the window waits until everything is written.
-  void WindowClosing();
+  // The sweep ends, and the window waits until everything is written, at most until 5 s after
+  // `closed_at`: false, said in one line on stderr, when a save is still being written then.
+  bool WindowClosing(std::chrono::steady_clock::time_point closed_at);
+  // A signal closes the window, and nobody may be there to answer: from here on a dialog that
+  // returns ends its save, and a save that fails says so on stderr only.
+  void ClosingBySignal() { closing_by_signal_ = true; }
+  // From any thread: makes what the running sweep's CSV holds durable.
+  void SyncJournal() { saver_.SyncJournal(); }
 
   const SweepRecord& Record() const { return record_; }
 
@@ -54,6 +61,7 @@ class SweepSaving : public QObject {
   QString every_folder_;              // where each sweep goes; empty: nowhere
   QString every_failure_;             // why the last save of every sweep failed
   bool every_failure_shown_ = false;  // once a run in a box, then only on stderr
+  bool closing_by_signal_ = false;
   // The running sweep's journal: its stem, empty when there is none, and the journals so far.
   QString journal_stem_;
   uint64_t journals_ = 0;

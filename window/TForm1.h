@@ -58,6 +58,14 @@ class TForm1 : public QWidget {
 
   const RecorderState& State() const { return state_; }
 
+  // A signal closes the window: nobody may be there to answer, so no dialog or box opens
+  // from here on (SweepSaving::ClosingBySignal).
+  void ClosingBySignal() { sweeps_->ClosingBySignal(); }
+  // Whether closing saw every save written or failed within its bound; true until closed.
+  bool SavesEnded() const { return saves_ended_; }
+  // From any thread: makes what the running sweep's CSV holds durable.
+  void SyncJournal() { sweeps_->SyncJournal(); }
+
  signals:
   // Everything asked of the bus is answered, and the answers are shown.
   void BusIdle();
@@ -93,6 +101,7 @@ class TForm1 : public QWidget {
   PortMenu* port_menu_;
   QTimer* Timer1;
   bool outer_frame_fitted_ = false;
+  bool saves_ended_ = true;
   RecorderState state_;
   std::unique_ptr<SweepSaving> sweeps_;
 
