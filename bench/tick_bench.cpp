@@ -156,7 +156,7 @@ void TimeSaves(const QImage& plot, const QString& folder) {
     saver.Save(plot, record.Samples(), folder + "/timed", Collision::kNextFreeName,
                [&](const SaveOutcome&) { done = Clk::now(); });
     handed_in.push_back(Ms(Clk::now() - asked));
-    saver.WaitForAll();
+    saver.WaitForAll(Clk::now() + std::chrono::minutes(1));
     written.push_back(Ms(done - asked));
   }
   std::sort(written.begin(), written.end());

@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <utility>
 
-ThreadedExecutor::ThreadedExecutor(std::shared_ptr<SweepClock> clock)
-    : clock_(std::move(clock)), wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+ThreadedExecutor::ThreadedExecutor(std::shared_ptr<SweepClock> clock,
+                                   std::function<void()> last_job)
+    : clock_(std::move(clock)),
+      last_job_(std::move(last_job)),
+      wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   if (wake_fd_ < 0) {
     std::perror("velkor: eventfd for the bus thread");
     std::abort();
@@ -80,6 +83,7 @@ void ThreadedExecutor::Loop() {
     }
     clock_->WaitUntil(turn.due_us);
   }
+  if (last_job_) last_job_();
   {
     std::lock_guard lock(end_mutex_);
     loop_ended_ = true;

@@ -25,8 +25,11 @@ class ThreadedExecutor : public QObject, public BusExecutor {
 
  public:
   // Made on the window's thread, which then gets the answers; starts the bus thread, whose grid
-  // keeps the time of `clock`.
-  explicit ThreadedExecutor(std::shared_ptr<SweepClock> clock = std::make_shared<BootTimeClock>());
+  // keeps the time of `clock`. Once closed, the bus thread ends with `last_job` after the job it
+  // is running: the program's end closes the port there, so that a port that must be handed
+  // back is.
+  explicit ThreadedExecutor(std::shared_ptr<SweepClock> clock = std::make_shared<BootTimeClock>(),
+                            std::function<void()> last_job = {});
   // Closes, and waits for the job that is running.
   ~ThreadedExecutor() override;
 
@@ -36,9 +39,9 @@ class ThreadedExecutor : public QObject, public BusExecutor {
   void Close() override;
 
   // For the program's end, after Close: waits until `wait` after Close for the job that is
-  // running. A bus thread still in it then, stuck in an ioctl that a dying USB adapter holds,
-  // is left behind: the process ends at once with `status`, without the static destructors,
-  // which would race that thread for the port library's state.
+  // running and the last job. A bus thread still in them then, stuck in an ioctl that a dying USB
+  // adapter holds, is left behind: the process ends at once with `status`, without the static
+  // destructors, which would race that thread for the port library's state.
   void EndOrLeaveBehind(std::chrono::milliseconds wait, int status);
 
  private:
@@ -73,6 +76,7 @@ class ThreadedExecutor : public QObject, public BusExecutor {
   bool WaitForTheThread(std::chrono::steady_clock::time_point until);
 
   std::shared_ptr<SweepClock> clock_;
+  std::function<void()> last_job_;  // the bus thread's own once it runs
   Mailbox<Job> jobs_;
   Mailbox<Answer> answers_;
   // What both threads reach of the grid, and whether the thread is to end.

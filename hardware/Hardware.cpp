@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "CurrentPort.h"
 #include "HardwareSeam.h"
 #include "LineCalls.h"
 #include "PortLog.h"
@@ -13,8 +14,11 @@
 
 namespace {
 
-std::unique_ptr<hardware::LineDevice> current_port;
-hardware::DeviceOpener opener;
+// Never destroyed, nor the port in it: the bus thread may still be in a line call while exit()
+// runs the static destructors (Qt calls exit() when the display goes). The program's end
+// closes the port on the bus thread instead (CloseCurrentPort).
+std::unique_ptr<hardware::LineDevice>& current_port = *new std::unique_ptr<hardware::LineDevice>;
+hardware::DeviceOpener& opener = *new hardware::DeviceOpener;
 
 // A line call with no port open reaches nothing, and reads low.
 int32_t NoPort() {

@@ -64,6 +64,8 @@ bool HasUart(const std::string& tty) {
 std::string WhyRefusedForGood(const std::string& path) {
   if (path == "sim") return {};
   if (HasControlCharacters(path)) return "holds a control character or a line break";
+  // The port map file drops blanks there, so such a path could not be kept.
+  if (path.starts_with(' ') || path.ends_with(' ')) return "begins or ends in a blank";
   if (!path.starts_with("/")) return "not an absolute path";
   // Looked at by its node only: even a brief open could disturb the console.
   struct stat node {};

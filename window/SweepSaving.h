@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -32,11 +33,20 @@ class SweepSaving : public QObject {
   // ends while its save's dialogs are open is kept as it ended, for that save.
   void SweepStarted(const QDateTime& start, int64_t start_us, Sample4 before,
                     ReadStatus before_status);
+  // Before the start-up's Reset the window's reads are at address 0, before the address box is
+  // read: kept and shown as a sweep's, saved on request, but never recorded as every sweep is.
+  void StartUpStarted(const QDateTime& start, int64_t start_us);
   void SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
                    ReadStatus status);
   void SweepEnded();
-  // The sweep ends, and the window waits until everything is written.
-  void WindowClosing();
+  // The sweep ends, and the window waits until everything is written, at most until 5 s after
+  // `closed_at`: false, said in one line on stderr, when a save is still being written then.
+  bool WindowClosing(std::chrono::steady_clock::time_point closed_at);
+  // A signal closes the window, and nobody may be there to answer: from here on a dialog that
+  // returns ends its save, and a save that fails says so on stderr only.
+  void ClosingBySignal() { closing_by_signal_ = true; }
+  // From any thread: makes what the running sweep's CSV holds durable.
+  void SyncJournal() { saver_.SyncJournal(); }
 
   const SweepRecord& Record() const { return record_; }
 
@@ -73,9 +83,11 @@ class SweepSaving : public QObject {
   QString every_folder_;              // where each sweep goes; empty: nowhere
   QString every_failure_;             // why the last save of every sweep failed
   bool every_failure_shown_ = false;  // once a run in a box, then only on stderr
+  bool closing_by_signal_ = false;
   // The running sweep's journal: its stem, empty when there is none, and the journals so far.
   QString journal_stem_;
   uint64_t journals_ = 0;
-  uint64_t sweeps_ = 0;  // started so far: the running sweep's number
+  uint64_t sweeps_ = 0;    // started so far: the running sweep's number
+  bool start_up_ = false;  // the running sweep is the stretch before the start-up's Reset
   std::optional<SaveInDialog> save_in_dialog_;
 };

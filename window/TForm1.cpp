@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTimer>
+#include <chrono>
 #include <utility>
 
 #include "ConverterAddress.h"
@@ -86,7 +87,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   // The first sweep runs from now, at address 0, until the start-up's Reset.
   StartTimer1();
-  sweeps_->SweepStarted(services_.now(), state_.SweepStartUs, state_.OldSample, state_.OldStatus);
+  sweeps_->StartUpStarted(services_.now(), state_.SweepStartUs);
 
   FormCreate();
 }
@@ -299,10 +300,11 @@ BusClocks TForm1::Clocks() const {
 }
 
 // The window closes at once: what is queued for the bus is dropped, the job it runs finishes
-// on its own, and the sweep is saved as it stands.
+// on its own, and the sweep is saved as it stands, within the bound closing has.
 void TForm1::closeEvent(QCloseEvent* event) {
+  const auto closed_at = std::chrono::steady_clock::now();
   services_.bus->Close();
-  sweeps_->WindowClosing();
+  saves_ended_ = sweeps_->WindowClosing(closed_at);
   QWidget::closeEvent(event);
 }
 

@@ -67,6 +67,14 @@ class TForm1 : public QWidget {
   // What the plot shows, column by column.
   const SweepRecord& Record() const { return sweeps_->Record(); }
 
+  // A signal closes the window: nobody may be there to answer, so no dialog or box opens
+  // from here on (SweepSaving::ClosingBySignal).
+  void ClosingBySignal() { sweeps_->ClosingBySignal(); }
+  // Whether closing saw every save written or failed within its bound; true until closed.
+  bool SavesEnded() const { return saves_ended_; }
+  // From any thread: makes what the running sweep's CSV holds durable.
+  void SyncJournal() { sweeps_->SyncJournal(); }
+
  signals:
   // Everything asked of the bus is answered, the reads the bus thread made at its ticks too,
   // and the answers are shown; the bus thread waiting for its next tick does not count.
@@ -105,6 +113,7 @@ class TForm1 : public QWidget {
   PortMenu* port_menu_;
   QTimer* Timer1;
   bool outer_frame_fitted_ = false;
+  bool saves_ended_ = true;
   RecorderState state_;
   std::unique_ptr<SweepSaving> sweeps_;
 

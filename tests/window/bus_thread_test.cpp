@@ -324,6 +324,29 @@ TEST_F(BusThreadTest, APortPickedDuringTheSearchWinsWithoutAMessage) {
   EXPECT_EQ(StartLabel(), "10:00:00");
 }
 
+// Every sweep saved from before the start-up's Reset: the read at address 0 that the search
+// held back is drawn, but that stretch is no sweep of its own; the first file pair is the
+// sweep that the Reset starts.
+TEST_F(BusThreadTest, TheStretchBeforeTheStartUpsResetIsNotRecordedAsASweep) {
+  QTemporaryDir folder;
+  services_.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
+  HoldIn(Waiting::kSearch);
+  form_->findChild<QAction*>("Mnu_SaveEvery")->trigger();
+  clock_->Set(TickUs(3));  // read once the search is over, before the second check
+  gate_.Open();
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  ASSERT_EQ(StartLabel(), "10:00:00");
+  EXPECT_EQ(form_->State().OldStatus, ReadStatus::kNoAnswer) << "read at address 0";
+  for (int column = -1; column < 2; ++column) NextTick();
+  form_->close();
+  EXPECT_EQ(QDir(folder.path()).entryList({"velkor-*"}),
+            (QStringList{"velkor-2026-12-16-100000.csv", "velkor-2026-12-16-100000.png"}));
+  const std::optional<fake::Rows> rows =
+      CsvAt(QDir(folder.path()).filePath("velkor-2026-12-16-100000.csv"));
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ(rows->size(), 1u + 2) << "columns 0 and 1 of the sweep from the Reset";
+}
+
 TEST_F(BusThreadTest, AResetDuringTheSearchStartsTheSweepAndIsNotRepeated) {
   HoldIn(Waiting::kSearch);
   QTest::mouseClick(form_->findChild<QPushButton*>("Cmd_Reset"), Qt::LeftButton);

@@ -463,6 +463,30 @@ TEST_F(SaveTest, AWriteThatFailsMidSweepStopsItsJournalAndTheNextSweepTriesAnew)
   EXPECT_EQ(messages_.size(), 1u);
 }
 
+// A disk that is full from the start: each sweep's journal cannot even take its header, and
+// none leaves a file; the first failure is shown, the later ones are not.
+TEST_F(SaveTest, EverySweepOnAFullDiskLeavesNoFile) {
+  fake::SystemCalls calls;
+  calls.write_room = 0;
+  fake::InstallSystemCalls(calls);
+  folder_answer_ = folder_.path();
+  Item("Mnu_SaveEvery")->trigger();
+  for (int sweep = 0; sweep < 3; ++sweep) {
+    Tick({1, 1, 1, 1});
+    Tick({2, 2, 2, 2});
+    Reset();
+  }
+  form_->close();
+  fake::RestoreSystemCalls();
+  EXPECT_EQ(calls.count["create"], 3);
+  EXPECT_EQ(Names(), QStringList());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].startsWith("Der laufende Sweep wird ab hier nicht gespeichert:\n" +
+                                      In("velkor-2026-12-16-100000.csv") +
+                                      "\n\nKein Platz mehr auf dem Datenträger."))
+      << messages_[0].toStdString();
+}
+
 // With an address no converter answers, every read is no measurement: no values in the CSV,
 // and its column only shaded; a column held after such a read is shaded too. No value that was
 // not measured is drawn: not the 255 the bus idles at.

@@ -3,6 +3,7 @@
 #include <QInputDialog>
 #include <chrono>
 
+#include "CurrentPort.h"
 #include "LineCalls.h"
 #include "PortLog.h"
 #include "PortMap.h"
@@ -69,6 +70,10 @@ std::optional<bool> Opened(int port) {
 
 uint64_t UnreachedLineCalls() {
   return hardware::UnreachedLineCalls();
+}
+
+void ClosePort() {
+  hardware::CloseCurrentPort();
 }
 
 QString LineText(int port, const QString& device, const QString& what) {

@@ -42,6 +42,7 @@ std::vector<PortSaid> SaidSince(int port, uint64_t mark);
 std::optional<PortSaid> LastLoss(int port);
 std::optional<bool> Opened(int port);
 uint64_t UnreachedLineCalls();
+void ClosePort();
 QString LineText(int port, const QString& device, const QString& what);
 // Asks the user for a device path for COM<port>; nothing when cancelled.
 std::optional<QString> AskPath(QWidget* parent, int port, const QString& current);
@@ -62,6 +63,8 @@ struct PortServices {
   // The line calls so far that reached no device: no port open, its device gone, a failed
   // ioctl. Called where the bus work runs.
   std::function<uint64_t()> unreached_line_calls = port_library::UnreachedLineCalls;
+  // Closes the port opened last. The program's end runs it as the bus thread's last job.
+  std::function<void()> close_port = port_library::ClosePort;
   // A line in the style of the library's own.
   std::function<QString(int port, const QString& device, const QString& what)> line_text =
       port_library::LineText;
