@@ -109,6 +109,9 @@ class SweepTest : public testing::Test {
     board_.Attach(slave_90_);
     board_.Attach(slave_92_);
     form_ = std::make_unique<TForm1>(QuietServices());
+    // The tests tick themselves; a tick of the real timer while one waits for the screen would
+    // draw a column it did not ask for.
+    form_->findChild<QTimer*>("Timer1")->blockSignals(true);
     image_ = form_->findChild<PlotImage*>("Img_Velkor");
   }
 
@@ -218,8 +221,6 @@ TEST_F(SweepTest, ChannelsCrossingShowTheLaterChannel) {
 }
 
 TEST_F(SweepTest, TheImageShowsTheNewBitmapAfterEveryTick) {
-  // The test ticks by hand; a real tick while it waits for the screen would draw a column more.
-  form_->findChild<QTimer*>("Timer1")->stop();
   form_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   const QPoint plot = image_->mapTo(form_.get(), QPoint(0, 0));
