@@ -88,8 +88,8 @@ int main(int argc, char* argv[]) {
   SendHeldMessages();
   const std::unique_ptr<QTranslator> qt_in_german = InstallQtGermanTexts();
   QGuiApplication::setDesktopFileName("velkor");  // the desktop entry's icon and name
-  auto bus = std::make_shared<ThreadedExecutor>();
   WindowServices services = DesktopServices();
+  auto bus = std::make_shared<ThreadedExecutor>(services.ports.close_ports);
   services.bus = bus;
   TForm1 Form1(services);
   const SignalWatcher ending([&Form1] { CloseEverything(&Form1); });

@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <utility>
 
-ThreadedExecutor::ThreadedExecutor() : wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+ThreadedExecutor::ThreadedExecutor(std::function<void()> last_job)
+    : last_job_(std::move(last_job)), wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   if (wake_fd_ < 0) {
     std::perror("velkor: eventfd for the bus thread");
     std::abort();
@@ -47,6 +48,7 @@ void ThreadedExecutor::Loop() {
     answers_.Put(std::move(job->answered));
     Wake();
   }
+  if (last_job_) last_job_();
   {
     std::lock_guard lock(end_mutex_);
     loop_ended_ = true;

@@ -20,8 +20,9 @@ class ThreadedExecutor : public QObject, public BusExecutor {
   Q_OBJECT
 
  public:
-  // Made on the window's thread, which then gets the answers; starts the bus thread.
-  ThreadedExecutor();
+  // Made on the window's thread, which then gets the answers; starts the bus thread, which
+  // runs `last_job`, if there is one, once the job it runs at the close is done.
+  explicit ThreadedExecutor(std::function<void()> last_job = {});
   // Closes, and waits for the job that is running.
   ~ThreadedExecutor() override;
 
@@ -29,9 +30,9 @@ class ThreadedExecutor : public QObject, public BusExecutor {
   void Close() override;
 
   // For the program's end, after Close: waits until `wait` after Close for the job that is
-  // running. A bus thread still in it then, stuck in an ioctl that a dying USB adapter holds,
-  // is left behind: the process ends at once with `status`, without the static destructors,
-  // which would race that thread for the port library's state.
+  // running and the last job. A bus thread still in them then, stuck in an ioctl that a dying
+  // USB adapter holds, is left behind: the process ends at once with `status`, without the
+  // static destructors, which would race that thread for the port library's state.
   void EndOrLeaveBehind(std::chrono::milliseconds wait, int status);
 
  private:
@@ -45,6 +46,7 @@ class ThreadedExecutor : public QObject, public BusExecutor {
   void Deliver();
   bool WaitForTheThread(std::chrono::steady_clock::time_point until);
 
+  std::function<void()> last_job_;
   Mailbox<Job> jobs_;
   Mailbox<std::function<void()>> answers_;
   int wake_fd_ = -1;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "BusSeams.h"
+#include "FtdiPort.h"
 #include "HardwareSeam.h"
 #include "LineCalls.h"
 #include "PortLog.h"
@@ -32,6 +34,11 @@ void SetDeviceOpener(DeviceOpener new_opener) {
 
 void CloseCurrentPort() {
   current_port.reset();
+}
+
+void ClosePorts() {
+  current_port.reset();
+  HandBackAllChips();
 }
 
 }  // namespace hardware

@@ -7,13 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "BusClear.h"
 #include "Clock.h"
 #include "DeviceIdentity.h"
-#include "DeviceNotes.h"
 #include "InputLag.h"
 #include "LineCalls.h"
 #include "PortReport.h"
+#include "PortOpening.h"
 #include "PosixCalls.h"
 #include "ReadCost.h"
 #include "UsbAdapter.h"
@@ -56,8 +55,6 @@ SerialPort::~SerialPort() {
 }
 
 // Every successful open, the first and each one after the device came back, starts here.
-// The lag comes first: until it is known, a read may show the bus as it was, and the clear
-// must not take a stale high for a free SDA. Their line calls are the ones timed.
 void SerialPort::Begin(const OpenResult& opened) {
   fd_ = opened.fd;
   device_ = opened.device;
@@ -65,21 +62,8 @@ void SerialPort::Begin(const OpenResult& opened) {
   usb_ = IsUsbAdapter(device_);
   failed_ = false;
   reconnect_.Opened();
-  times_.Start();
-  inputs_.Measure(*this, CurrentClock());
-  ClearTheBus();
-  times_.Stop();
-  if (fd_ >= 0) {
-    SayReadCostOnce(port_, path_, notes_key_,
-                    times_.Medians(inputs_.LagUs(), inputs_.SettleUs()));
-  }
-}
-
-void SerialPort::ClearTheBus() {
-  if (ClearBus(*this, CurrentClock()) == BusClearResult::kSdaHeldLow &&
-      FirstNote(notes_key_, DeviceNote::kSdaHeldLow)) {
-    Report(port_, path_, SdaHeldLowText());
-  }
+  const PortTimes times = RunOpening(*this, inputs_, times_, port_, path_, notes_key_);
+  if (fd_ >= 0) SayReadCostOnce(port_, path_, notes_key_, times);
 }
 
 void SerialPort::SetDtr(bool high) {

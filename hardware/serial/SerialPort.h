@@ -38,7 +38,6 @@ class SerialPort : public LineDevice {
  private:
   SerialPort(int port, std::string path);
   void Begin(const OpenResult& opened);
-  void ClearTheBus();
   void SetLine(int line, bool high);
   int32_t ReadLine(int line);
   bool LineIoctl(unsigned long request, int* bits);

@@ -1,11 +1,12 @@
 // The bus thread: jobs in their order on a thread of their own, answers on the thread that
-// asked, a close that drops the queue but lets the running job finish, and an end that does
-// not wait for a job that never finishes.
+// asked, a close that drops the queue but lets the running job finish, then the last job, and
+// an end that does not wait for a job that never finishes.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,6 +94,34 @@ TEST(ThreadedExecutorTest, CloseDropsWhatIsQueuedAndLetsTheRunningJobFinish) {
   EXPECT_TRUE(first_finished);
   EXPECT_FALSE(second_ran);
   EXPECT_EQ(answers, 0);
+}
+
+// The port library's end: on the bus thread, after the job the close found running, before
+// the end returns.
+TEST(ThreadedExecutorTest, TheLastJobRunsOnTheBusThreadAfterTheRunningJob) {
+  std::vector<std::string> order;
+  std::thread::id job_thread;
+  std::thread::id last_thread;
+  fake::Gate gate;
+  gate.Close();
+  ThreadedExecutor bus([&] {
+    order.push_back("last");
+    last_thread = std::this_thread::get_id();
+  });
+  bus.Run(
+      [&] {
+        job_thread = std::this_thread::get_id();
+        gate.Pass();
+        order.push_back("running");
+      },
+      [] {});
+  bus.Run([&] { order.push_back("queued"); }, [] {});
+  gate.WaitUntilReached();
+  bus.Close();
+  gate.Open();
+  bus.EndOrLeaveBehind(std::chrono::hours(1), 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"running", "last"}));
+  EXPECT_EQ(last_thread, job_thread);
 }
 
 TEST(ThreadedExecutorDeathTest, AJobStuckPastTheWaitDoesNotKeepTheProgramAlive) {
