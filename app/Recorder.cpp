@@ -112,7 +112,7 @@ int RunRecorder(int& argc, char* argv[], WindowServices services,
   QGuiApplication::setDesktopFileName("velkor");  // the desktop entry's icon and name
   // Its grid keeps the time of the boot-time clock, the services' sweep clock.
   auto bus = std::make_shared<ThreadedExecutor>(std::make_shared<BootTimeClock>(),
-                                                services.ports.close_port);
+                                                services.ports.close_ports);
   running_bus = bus.get();
   std::atexit(EndAtExit);
   services.bus = bus;

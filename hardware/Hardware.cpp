@@ -6,7 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "CurrentPort.h"
+#include "BusSeams.h"
+#include "FtdiPort.h"
 #include "HardwareSeam.h"
 #include "LineCalls.h"
 #include "PortLog.h"
@@ -16,7 +17,7 @@ namespace {
 
 // Never destroyed, nor the port in it: the bus thread may still be in a line call while exit()
 // runs the static destructors (Qt calls exit() when the display goes). The program's end
-// closes the port on the bus thread instead (CloseCurrentPort).
+// closes the ports on the bus thread instead (ClosePorts).
 std::unique_ptr<hardware::LineDevice>& current_port = *new std::unique_ptr<hardware::LineDevice>;
 hardware::DeviceOpener& opener = *new hardware::DeviceOpener;
 
@@ -36,6 +37,11 @@ void SetDeviceOpener(DeviceOpener new_opener) {
 
 void CloseCurrentPort() {
   current_port.reset();
+}
+
+void ClosePorts() {
+  current_port.reset();
+  HandBackAllChips();
 }
 
 }  // namespace hardware

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "FtdiChips.h"
+#include "FtdiPort.h"
 #include "PortConfig.h"
 #include "PortReport.h"
 #include "SerialDevices.h"
@@ -114,6 +116,10 @@ std::unique_ptr<LineDevice> OpenFromPortMap(const char* mode) {
     return nullptr;
   }
   const std::string device = DeviceForPort(*port);
+  if (const std::optional<std::string> serial = FtdiSerialOf(device)) {
+    return FtdiPort::Open(*port, *serial);
+  }
+  HandBackChip(*port);
   if (device == "sim") return SimPort::Open(*port);
   return SerialPort::Open(*port, device);
 }

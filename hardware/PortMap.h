@@ -1,6 +1,6 @@
-// Which device stands behind COMn ("sim" for the simulated interface): a choice made in the
-// window during this run, else HARDWARE_COMn when set, else the port map file, else the
-// native serial port /dev/ttyS<n-1>.
+// Which device stands behind COMn ("sim" for the simulated interface, "ftdi:<serial>" for an
+// FTDI chip driven directly over USB): a choice made in the window during this run, else
+// HARDWARE_COMn when set, else the port map file, else the native serial port /dev/ttyS<n-1>.
 #pragma once
 
 #include <memory>
@@ -17,7 +17,7 @@ std::optional<int> ParseModeText(const char* mode);
 enum class PortSource { kChosen, kEnvironment, kFile, kNative };
 
 struct PortMapping {
-  std::string device;  // a path or "sim"
+  std::string device;  // a path, "sim" or "ftdi:<serial>"
   PortSource source = PortSource::kNative;
   bool environment_set = false;  // HARDWARE_COMn names the port, whether it wins or not
 };
@@ -36,7 +36,8 @@ bool ChooseDeviceForPort(int port, const std::string& device);
 // Forgets the choices of this run.
 void ForgetChosenDevices();
 
-// Opens what the mode text names; reports on stderr and returns nullptr when it cannot.
+// Opens what the mode text names; reports on stderr and returns nullptr when it cannot. An
+// FTDI chip held for the port is handed back first unless the port names it again.
 std::unique_ptr<LineDevice> OpenFromPortMap(const char* mode);
 
 }  // namespace hardware

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ConsoleCheck.h"
+#include "FtdiChips.h"
 #include "PortReport.h"
 #include "PosixCalls.h"
 
@@ -59,6 +60,34 @@ bool HasUart(const std::string& tty) {
   return !error && behind.filename() != "serial8250";
 }
 
+// The name of the tty node a path leads to, "ttyUSB0": a by-id link leads to the node, whose
+// name is the kernel's name of the tty.
+std::string TtyName(const std::string& path) {
+  fs::path at = path;
+  for (int hop = 0; hop < 16; ++hop) {
+    if (at.filename().string().starts_with("tty")) return at.filename().string();
+    std::error_code error;
+    const fs::path next = fs::read_symlink(at, error);
+    if (error) break;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return fs::path(Resolved(path)).filename().string();
+}
+
+// A chip's item in the ports' menus: its product string, its serial number, and how it is
+// reached.
+SerialDevice ChipItem(const FtdiChip& chip) {
+  if (chip.access_denied) {
+    return {.path = "",
+            .shown = "FTDI-Chip (USB-Bus " + std::to_string(chip.bus) + ", Gerät " +
+                     std::to_string(chip.address) +
+                     ") direkt über USB: kein Zugriff, die udev-Regel fehlt",
+            .usable = false};
+  }
+  return {.path = FtdiName(chip.serial),
+          .shown = chip.product + " " + chip.serial + " – direkt über USB"};
+}
+
 }  // namespace
 
 std::string WhyRefusedForGood(const std::string& path) {
@@ -66,6 +95,10 @@ std::string WhyRefusedForGood(const std::string& path) {
   if (HasControlCharacters(path)) return "holds a control character or a line break";
   // The port map file drops blanks there, so such a path could not be kept.
   if (path.starts_with(' ') || path.ends_with(' ')) return "begins or ends in a blank";
+  if (const std::optional<std::string> serial = FtdiSerialOf(path)) {
+    if (serial->empty()) return "names no chip: ftdi: takes the chip's USB serial number";
+    return {};
+  }
   if (!path.starts_with("/")) return "not an absolute path";
   // Looked at by its node only: even a brief open could disturb the console.
   struct stat node {};
@@ -76,6 +109,7 @@ std::string WhyRefusedForGood(const std::string& path) {
 }
 
 std::string ShownDevice(const std::string& path) {
+  if (FtdiSerialOf(path)) return path;
   std::error_code error;
   if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
   return path + " (" + fs::path(Resolved(path)).filename().string() + ")";
@@ -84,10 +118,20 @@ std::string ShownDevice(const std::string& path) {
 std::vector<SerialDevice> ListSerialDevices() {
   std::vector<SerialDevice> devices;
   std::set<std::string> named;  // the devices listed so far, resolved
+  std::vector<FtdiChip> chips = ListDrivableChips();
   const auto add = [&](const std::string& path) {
     if (!WhyRefusedForGood(path).empty()) return;
     devices.push_back({path, ShownDevice(path)});
     named.insert(Resolved(path));
+    const std::string tty = TtyName(path);
+    for (auto chip = chips.begin(); chip != chips.end();) {
+      if (chip->tty != tty) {
+        ++chip;
+        continue;
+      }
+      devices.push_back(ChipItem(*chip));
+      chip = chips.erase(chip);
+    }
   };
 
   for (const std::string& link : SortedNames(CurrentDeviceFolders().by_id)) {
@@ -115,7 +159,15 @@ std::vector<SerialDevice> ListSerialDevices() {
         (fs::path(CurrentDeviceFolders().dev) / (prefix + std::to_string(number))).string();
     if (named.count(Resolved(path)) == 0) add(path);
   }
+  for (const FtdiChip& chip : chips) devices.push_back(ChipItem(chip));
   return devices;
+}
+
+std::optional<SerialDevice> DirectChipOf(const std::string& path) {
+  if (!path.starts_with("/")) return std::nullopt;
+  const std::optional<FtdiChip> chip = DrivableChipOfTty(TtyName(path));
+  if (!chip) return std::nullopt;
+  return ChipItem(*chip);
 }
 
 std::string StableDeviceName(const std::string& path) {

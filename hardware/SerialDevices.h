@@ -1,8 +1,10 @@
 // The serial devices a user may put behind a port name, found without opening any of them:
-// the links in /dev/serial/by-id, the native ports with a UART behind them (sysfs), and the
-// USB and ACM devices in /dev (the folders of DeviceFolders.h).
+// the links in /dev/serial/by-id, the native ports with a UART behind them (sysfs), the USB
+// and ACM devices in /dev (the folders of DeviceFolders.h), and the FTDI chips on USB that a
+// port drives directly, each beside its tty.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +13,18 @@
 namespace hardware {
 
 struct SerialDevice {
-  std::string path;   // as it is stored: a by-id link stays a link
-  std::string shown;  // the path, and for a link the device it points to
+  std::string path;    // as it is stored: a by-id link stays a link, a chip is ftdi:<serial>
+  std::string shown;   // the path, and for a link the device it points to; a chip in words
+  bool usable = true;  // false for a chip that cannot be reached for want of access
 };
 
 // Links first, then native ports, then USB and ACM devices that no link names; never a
-// device the port library refuses for good.
+// device the port library refuses for good. Each FTDI chip a port drives directly follows
+// its tty, or comes last while it has none.
 std::vector<SerialDevice> ListSerialDevices();
+
+// For a tty whose device is an FTDI chip that a port drives directly: that chip's entry.
+std::optional<SerialDevice> DirectChipOf(const std::string& path);
 
 // "/dev/serial/by-id/usb-X (ttyUSB0)" for a link, the path itself otherwise.
 std::string ShownDevice(const std::string& path);
@@ -26,7 +33,8 @@ std::string ShownDevice(const std::string& path);
 std::string StableDeviceName(const std::string& path);
 
 // Why `path` can never be a port's device (control characters, a blank at either end, not
-// absolute, the console or another terminal's node), or an empty text. "sim" is always fine.
+// absolute, the console or another terminal's node, a chip's name without a serial number), or
+// an empty text. "sim" is always fine.
 std::string WhyRefusedForGood(const std::string& path);
 
 }  // namespace hardware

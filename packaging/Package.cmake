@@ -19,7 +19,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The libraries come from dpkg-shlibdeps; the window's labels fit its layout only in the
-# narrow sans of this font package, and Qt's own texts are German only with its translations.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35, qt6-translations-l10n")
+# The libraries come from dpkg-shlibdeps, libftdi1-2 among them, named here too because an
+# FTDI chip is reached only through it; the window's labels fit its layout only in the narrow
+# sans of this font package, and Qt's own texts are German only with its translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35, libftdi1-2, qt6-translations-l10n")
 include(CPack)

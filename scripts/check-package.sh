@@ -18,6 +18,7 @@ dpkg-deb --info "$deb"
 depends=$(dpkg-deb --field "$deb" Depends)
 [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks what dpkg-shlibdeps finds: $depends"
 [[ $depends == *qt6-translations-l10n* ]] || fail "Depends lacks Qt's translations: $depends"
+[[ $depends == *libftdi1-2* ]] || fail "Depends lacks libftdi, which reaches the FTDI chips: $depends"
 
 echo "== lintian"
 lintian --display-info --fail-on error,warning "$deb" || fail "lintian"
@@ -34,6 +35,11 @@ echo "== appstreamcli"
 appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml || fail "metainfo"
 # The tree check also finds the desktop entry that the metainfo launches.
 appstreamcli validate-tree --no-net "$tree" || fail "metainfo in the package's tree"
+
+echo "== the udev rule for the FTDI chips"
+rule=("$tree"/usr/lib/udev/rules.d/[0-6]?-*.rules)
+[ ${#rule[@]} -eq 1 ] && [ -f "${rule[0]}" ] || fail "no udev rule numbered below 70"
+grep -q 'TAG+="uaccess"' "${rule[0]}" || fail "the udev rule gives no access: ${rule[0]}"
 
 echo "== groff"
 out=$(zcat "$share/man/man1/velkor.1.gz" | groff -man -ww -z 2>&1)

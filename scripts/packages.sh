@@ -1,6 +1,6 @@
 # The Debian packages each use of the project needs; sourced by the scripts.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
-RUN_PACKAGES=(fonts-urw-base35 libqt6gui6 qt6-qpa-plugins qt6-translations-l10n)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libftdi1-dev)
+RUN_PACKAGES=(fonts-urw-base35 libftdi1-2 libqt6gui6 qt6-qpa-plugins qt6-translations-l10n)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick tzdata xdotool openbox x11-utils)
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 PACKAGE_PACKAGES=(dpkg-dev file)

@@ -9,19 +9,21 @@ root=$1
 
 # From the top down: a room may only use rooms after it in this list.
 order=(app window window/ports window/plot window/record busthread bus
-       hardware hardware/serial hardware/host hardware/report sim)
+       hardware hardware/ftdi hardware/serial hardware/host hardware/report sim)
 
 # What each room may include besides its own headers: a room, or room:header for one header.
 declare -A may_include=(
   [app]="window busthread"
   [window]="window/ports window/plot window/record busthread bus"
-  [window/ports]="hardware:PortMap.h hardware:SerialDevices.h hardware:CurrentPort.h
-                  hardware/report:PortLog.h hardware/report:PortReport.h hardware/host:LineCalls.h"
+  [window/ports]="hardware:PortMap.h hardware:SerialDevices.h hardware:BusSeams.h
+                  hardware/report:PortLog.h hardware/report:PortReport.h
+                  hardware/host:LineCalls.h"
   [window/plot]="bus"
   [window/record]="bus hardware/host:PosixCalls.h"
   [busthread]="bus"
   [bus]=""
-  [hardware]="hardware/serial hardware/host hardware/report sim"
+  [hardware]="hardware/ftdi hardware/serial hardware/host hardware/report sim"
+  [hardware/ftdi]="hardware/serial hardware/host hardware/report"
   [hardware/serial]="hardware/host hardware/report"
   [hardware/host]="hardware/report"
   [hardware/report]=""
@@ -94,6 +96,7 @@ plants=(
   "bus/i2c_sio.cpp:TForm1.h"              # upward
   "hardware/report/PortLog.cpp:SerialPort.h"  # the red flag: the log reaching the port
   "hardware/serial/SerialPort.cpp:PortMap.h"  # a hardware room reaching its top
+  "hardware/serial/SerialPort.cpp:FtdiPort.h"  # the tty path reaching the chip's room
   "window/record/SweepCsv.cpp:PlotColors.h"   # sideways between window rooms
   "hardware/SimPort.cpp:Rig.h"                # a test's header in the program
 )

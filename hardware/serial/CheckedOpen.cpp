@@ -21,8 +21,6 @@ namespace hardware {
 
 namespace {
 
-const char* const kBusy = "busy, another program holds it; stop ModemManager or whatever holds it";
-
 // /dev/ttyS<n>: a native UART's node, which exists whether or not a UART is behind it.
 bool IsNativeUartNode(dev_t node) {
   return major(node) == 4 && minor(node) >= 64;
@@ -38,7 +36,7 @@ std::string WhyNotOpened(int error, int port, dev_t node) {
     case EPERM:
       return "permission denied; add yourself to the dialout group and log in again";
     case EBUSY:
-      return kBusy;
+      return BusyText();
     case EIO:
       if (IsNativeUartNode(node)) {
         return "no serial port hardware behind this device; " + UseAnother(port);
@@ -109,6 +107,10 @@ class OpenFile {
 
 }  // namespace
 
+std::string BusyText() {
+  return "busy, another program holds it; stop ModemManager or whatever holds it";
+}
+
 bool IsUsbTransferError(int error) {
   return error == EPROTO || error == ETIMEDOUT || error == EPIPE || error == ESHUTDOWN;
 }
@@ -156,7 +158,7 @@ OpenResult OpenChecked(int port, const std::string& path) {
   }
   file.MadeExclusive();
   if (Posix().flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    return errno == EWOULDBLOCK ? refuse(kBusy, EBUSY) : failed(errno, node.st_rdev);
+    return errno == EWOULDBLOCK ? refuse(BusyText(), EBUSY) : failed(errno, node.st_rdev);
   }
   int lines = 0;
   if (Posix().ioctl(file.get(), TIOCMGET, &lines) != 0) {

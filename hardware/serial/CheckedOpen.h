@@ -26,6 +26,9 @@ struct OpenResult {
 // Opens `path` as COM<port>: exclusive, raw 9600 8N1, no flow control, HUPCL off.
 OpenResult OpenChecked(int port, const std::string& path);
 
+// What a device another program holds is said to be.
+std::string BusyText();
+
 // The errors some USB serial drivers pass up through the line calls while an adapter is
 // being torn down; an adapter that is still there may give EPIPE and ETIMEDOUT too.
 bool IsUsbTransferError(int error);

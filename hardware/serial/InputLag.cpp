@@ -45,4 +45,22 @@ int64_t SettleTimeUs(int64_t lag_us) {
   return lag_us + lag_us / 2 + 100;
 }
 
+void LateInputs::Measure(LineDevice& lines, Clock& clock) {
+  settle_us_ = 0;
+  lag_us_ = MeasureInputLagUs(lines, clock);
+  if (lag_us_ <= kNegligibleLagUs) return;
+  settle_us_ = SettleTimeUs(lag_us_);
+  last_change_us_ = clock.NowUs();
+}
+
+void LateInputs::Changed(Clock& clock) {
+  if (settle_us_ > 0) last_change_us_ = clock.NowUs();
+}
+
+void LateInputs::Wait(Clock& clock) const {
+  if (settle_us_ == 0) return;
+  const int64_t left = last_change_us_ + settle_us_ - clock.NowUs();
+  if (left > 0) clock.DelayUs(static_cast<int32_t>(left));
+}
+
 }  // namespace hardware

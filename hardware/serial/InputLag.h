@@ -24,4 +24,25 @@ int64_t MeasureInputLagUs(LineDevice& lines, Clock& clock);
 // How long a read waits after the last line change: the lag and a margin for its jitter.
 int64_t SettleTimeUs(int64_t lag_us);
 
+// What a port's reads wait for: on a port that reports late, each read first waits until its
+// inputs show the last line change.
+class LateInputs {
+ public:
+  // Measures the lag on `lines`, whose reads do not wait meanwhile.
+  void Measure(LineDevice& lines, Clock& clock);
+  // After every line write.
+  void Changed(Clock& clock);
+  // Before every line read.
+  void Wait(Clock& clock) const;
+  // How late the inputs show a change, and how long a read waits: both 0 on a port whose
+  // lag is negligible.
+  int64_t LagUs() const { return settle_us_ > 0 ? lag_us_ : 0; }
+  int64_t SettleUs() const { return settle_us_; }
+
+ private:
+  int64_t lag_us_ = 0;
+  int64_t settle_us_ = 0;
+  int64_t last_change_us_ = 0;
+};
+
 }  // namespace hardware

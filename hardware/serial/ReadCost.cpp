@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "DeviceNotes.h"
+#include "PortReport.h"
+
 namespace hardware {
 
 namespace {
@@ -16,6 +19,12 @@ constexpr int kWritesPerRead = kCallsPerRead - kReadsPerRead;
 constexpr int64_t kStepPauseUs = 10;
 constexpr double kNativeReadUs = kCallsPerRead * kStepPauseUs;
 constexpr double kSlowerThanNative = 1.5;
+
+int64_t Median(std::vector<int64_t> times) {
+  if (times.empty()) return 0;
+  std::ranges::nth_element(times, times.begin() + times.size() / 2);
+  return times[times.size() / 2];
+}
 
 std::string Ms(double us) {
   if (us < 10) return "under 0.01 ms";
@@ -48,6 +57,31 @@ std::string ReadCostText(const PortTimes& times) {
   }
   return text + "; so one converter read takes " + Ms(ConverterReadUs(times)) +
          " (a native port: " + Ms(kNativeReadUs) + ")";
+}
+
+void CallTimes::Start() {
+  write_us_.clear();
+  read_us_.clear();
+  on_ = true;
+}
+
+void CallTimes::Note(bool read, int64_t us) {
+  std::vector<int64_t>& times = read ? read_us_ : write_us_;
+  if (times.size() < kTimedCallsEach) times.push_back(us);
+}
+
+PortTimes CallTimes::Medians(int64_t lag_us, int64_t settle_us) const {
+  return PortTimes{.write_us = Median(write_us_),
+                   .read_us = Median(read_us_),
+                   .lag_us = lag_us,
+                   .settle_us = settle_us};
+}
+
+void SayReadCostOnce(int port, const std::string& path, const std::string& device,
+                     const PortTimes& times) {
+  if (ReadIsSlow(times) && FirstNote(device, DeviceNote::kReadCost)) {
+    Report(port, path, ReadCostText(times));
+  }
 }
 
 }  // namespace hardware

@@ -3,8 +3,10 @@
 // from a status the adapter sent earlier.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hardware {
 
@@ -23,5 +25,28 @@ bool ReadIsSlow(const PortTimes& times);
 
 // What the line calls take and what one converter read takes, next to a native port.
 std::string ReadCostText(const PortTimes& times);
+
+// The line calls of an open, timed while it is on: writes and reads apart, up to 16 of each.
+class CallTimes {
+ public:
+  void Start();
+  void Stop() { on_ = false; }
+  bool On() const { return on_; }
+  void Note(bool read, int64_t us);
+  // The median of each kind, so that a call the scheduler held up does not make a fast port
+  // look slow, with what the inputs' lag makes a read wait.
+  PortTimes Medians(int64_t lag_us, int64_t settle_us) const;
+
+ private:
+  static constexpr size_t kTimedCallsEach = 16;
+  bool on_ = false;
+  std::vector<int64_t> write_us_;
+  std::vector<int64_t> read_us_;
+};
+
+// The cost line, once per device and run, where a read costs clearly more than on a native
+// port. `device` is what the notes know the device by.
+void SayReadCostOnce(int port, const std::string& path, const std::string& device,
+                     const PortTimes& times);
 
 }  // namespace hardware

@@ -92,15 +92,18 @@ QMenu* PortMenu::MakeMenu(int port) {
   AddStateItems(menu, port, menu->addSeparator());
 
   const QString mapped = ports_.mapped(port).device;
-  const auto add_device = [&](const QString& text, const QString& device) {
+  const auto add_device = [&](const QString& text, const QString& device, bool usable = true) {
     QAction* item = menu->addAction(AsItemText(text));
+    item->setEnabled(usable);
     if (device == mapped) {
       item->setCheckable(true);
       item->setChecked(true);
     }
     connect(item, &QAction::triggered, this, [this, port, device] { Choose(port, device); });
   };
-  for (const PortDevice& device : ports_.devices()) add_device(device.shown, device.path);
+  for (const PortDevice& device : ports_.devices()) {
+    add_device(device.shown, device.path, device.usable);
+  }
   add_device(kSimulated, "sim");
   connect(menu->addAction(kOtherDevice), &QAction::triggered, this,
           [this, port] { AskAndChoose(port); });

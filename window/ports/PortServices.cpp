@@ -3,7 +3,7 @@
 #include <QInputDialog>
 #include <chrono>
 
-#include "CurrentPort.h"
+#include "BusSeams.h"
 #include "LineCalls.h"
 #include "PortLog.h"
 #include "PortMap.h"
@@ -24,14 +24,26 @@ PortSaid Said(const hardware::PortLine& line) {
                   .loss = line.loss};
 }
 
+PortDevice Device(const hardware::SerialDevice& device) {
+  return PortDevice{.path = QString::fromStdString(device.path),
+                    .shown = QString::fromStdString(device.shown),
+                    .usable = device.usable};
+}
+
 }  // namespace
 
 std::vector<PortDevice> Devices() {
   std::vector<PortDevice> devices;
   for (const hardware::SerialDevice& device : hardware::ListSerialDevices()) {
-    devices.push_back({QString::fromStdString(device.path), QString::fromStdString(device.shown)});
+    devices.push_back(Device(device));
   }
   return devices;
+}
+
+std::optional<PortDevice> DirectChip(const QString& device) {
+  const std::optional<hardware::SerialDevice> chip = hardware::DirectChipOf(device.toStdString());
+  if (!chip) return std::nullopt;
+  return Device(*chip);
 }
 
 PortMapped Mapped(int port) {
@@ -72,8 +84,8 @@ uint64_t UnreachedLineCalls() {
   return hardware::UnreachedLineCalls();
 }
 
-void ClosePort() {
-  hardware::CloseCurrentPort();
+void ClosePorts() {
+  hardware::ClosePorts();
 }
 
 QString LineText(int port, const QString& device, const QString& what) {

@@ -13,8 +13,9 @@
 class QWidget;
 
 struct PortDevice {
-  QString path;   // what a choice stores
-  QString shown;  // the path, and for a link the device behind it
+  QString path;        // what a choice stores
+  QString shown;       // the path, and for a link the device behind it; a chip in words
+  bool usable = true;  // false for a chip that cannot be reached for want of access
 };
 
 struct PortMapped {
@@ -35,6 +36,7 @@ struct PortSaid {
 
 namespace port_library {
 std::vector<PortDevice> Devices();
+std::optional<PortDevice> DirectChip(const QString& device);
 PortMapped Mapped(int port);
 bool Choose(int port, const QString& device);
 uint64_t SaidSoFar();
@@ -42,7 +44,7 @@ std::vector<PortSaid> SaidSince(int port, uint64_t mark);
 std::optional<PortSaid> LastLoss(int port);
 std::optional<bool> Opened(int port);
 uint64_t UnreachedLineCalls();
-void ClosePort();
+void ClosePorts();
 QString LineText(int port, const QString& device, const QString& what);
 // Asks the user for a device path for COM<port>; nothing when cancelled.
 std::optional<QString> AskPath(QWidget* parent, int port, const QString& current);
@@ -50,6 +52,9 @@ std::optional<QString> AskPath(QWidget* parent, int port, const QString& current
 
 struct PortServices {
   std::function<std::vector<PortDevice>()> devices = port_library::Devices;
+  // For a tty whose device is an FTDI chip that a port drives directly: the chip's item.
+  std::function<std::optional<PortDevice>(const QString& device)> direct_chip =
+      port_library::DirectChip;
   std::function<PortMapped(int port)> mapped = port_library::Mapped;
   // Maps the port to the device for this run and keeps it; false when refused.
   std::function<bool(int port, const QString& device)> choose = port_library::Choose;
@@ -63,8 +68,8 @@ struct PortServices {
   // The line calls so far that reached no device: no port open, its device gone, a failed
   // ioctl. Called where the bus work runs.
   std::function<uint64_t()> unreached_line_calls = port_library::UnreachedLineCalls;
-  // Closes the port opened last. The program's end runs it as the bus thread's last job.
-  std::function<void()> close_port = port_library::ClosePort;
+  // The end of the ports: the bus thread's last job.
+  std::function<void()> close_ports = port_library::ClosePorts;
   // A line in the style of the library's own.
   std::function<QString(int port, const QString& device, const QString& what)> line_text =
       port_library::LineText;

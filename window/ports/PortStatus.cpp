@@ -73,6 +73,9 @@ QStringList PortStatus::StateLines(int port) const {
   if (loss && shown_index != loss->index) {
     lines << "last loss: " + When(loss->at) + " " + loss->what;
   }
+  if (const std::optional<PortDevice> chip = ports_.direct_chip(mapped.device)) {
+    lines << "an FTDI chip: \"" + chip->shown + "\" in this menu drives it much faster";
+  }
   const QString variable = QString("HARDWARE_COM%1").arg(port);
   if (mapped.chosen && mapped.environment_set) {
     lines << "chosen here for this run; " + variable + " is set and wins again at the next start";

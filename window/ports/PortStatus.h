@@ -33,8 +33,8 @@ class PortStatus {
   void CheckEnded(int port, const std::optional<PortCheckResult>& result);
 
   // "COM1: <device>, <time> <last thing said>", or "checking the interface…" while a check is
-  // asked for; then the last loss when something came after it, then whether HARDWARE_COMn
-  // names the port. Plain text.
+  // asked for; then the last loss when something came after it, the direct item of an FTDI
+  // chip behind a tty, then whether HARDWARE_COMn names the port. Plain text.
   QStringList StateLines(int port) const;
 
   // What the port library said before line `until` (a search's marks): about no one port in

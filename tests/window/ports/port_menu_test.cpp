@@ -7,11 +7,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +26,7 @@
 #include "FakeHardware.h"
 #include "FakeSystemCalls.h"
 #include "PortLog.h"
+#include "PortMenus.h"
 #include "Pty.h"
 #include "Rig.h"
 #include "SavedEnvironment.h"
@@ -52,20 +53,8 @@ int Lines(const std::string& text) {
   return static_cast<int>(std::ranges::count(text, '\n'));
 }
 
-QStringList ItemTexts(const QMenu& menu) {
-  QStringList texts;
-  for (const QAction* item : menu.actions()) texts << item->text();
-  return texts;
-}
-
-QAction* Item(const QMenu& menu, const QString& text) {
-  for (QAction* item : menu.actions()) {
-    if (item->text() == text) return item;
-  }
-  ADD_FAILURE() << "no item " << text.toStdString() << " in "
-                << ItemTexts(menu).join(" | ").toStdString();
-  return nullptr;
-}
+using windowtest::Item;
+using windowtest::ItemTexts;
 
 // A new user: no HARDWARE_COMn, a scratch config folder whose ports.conf maps both ports to
 // devices that do not exist, and one interface behind a by-id link.
@@ -142,28 +131,9 @@ class PortMenuTest : public testing::Test {
     ASSERT_TRUE(WaitUntilBusIdle(*form_));
   }
 
-  QRadioButton* Button(int port) {
-    return form_->findChild<QRadioButton*>(port == 1 ? "RaB_Com1" : "RaB_Com2");
-  }
-
-  // What a right-click sends the port's button (the real mouse and keys are tried under
-  // Xvfb); returns the menu that opened.
-  QMenu* OpenMenu(int port) {
-    form_->show();
-    const QPoint at(4, 4);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, Button(port)->mapToGlobal(at));
-    QApplication::sendEvent(Button(port), &click);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    EXPECT_NE(menu, nullptr);
-    return menu;
-  }
-
-  static QString PlainToolTip(QRadioButton* button) {
-    QTextDocument shown;
-    shown.setHtml(button->toolTip());
-    // Long lines are broken and go on indented.
-    return shown.toPlainText().replace("\n    ", " ");
-  }
+  QRadioButton* Button(int port) { return windowtest::PortButton(*form_, port); }
+  QMenu* OpenMenu(int port) { return windowtest::OpenPortMenu(*form_, port); }
+  static QString PlainToolTip(QRadioButton* button) { return windowtest::PlainToolTip(button); }
 
   fake::Pty terminal_;
   fake::SystemCalls calls_;

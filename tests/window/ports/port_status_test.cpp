@@ -51,6 +51,7 @@ struct Library {
       return std::nullopt;
     };
     services.opened = [this](int port) -> std::optional<bool> { return opened[port]; };
+    services.direct_chip = [](const QString&) -> std::optional<PortDevice> { return std::nullopt; };
     return services;
   }
 };
@@ -72,6 +73,20 @@ class PortStatusTest : public testing::Test {
   QDateTime now_ = At(6, 10, 0);
   PortStatus status_{services_, [this] { return now_; }};
 };
+
+TEST_F(PortStatusTest, ATtyWhoseChipAPortDrivesDirectlyPointsToItsItem) {
+  services_.direct_chip = [](const QString& device) -> std::optional<PortDevice> {
+    if (device != "/dev/ttyUSB0") return std::nullopt;
+    return PortDevice{.path = "ftdi:A10K7Q3D",
+                      .shown = "FT232R USB UART A10K7Q3D – direkt über USB"};
+  };
+  EXPECT_EQ(status_.StateLines(1),
+            (QStringList{"COM1: /dev/ttyUSB0, not tested yet",
+                         "an FTDI chip: \"FT232R USB UART A10K7Q3D – direkt über USB\" in this "
+                         "menu drives it much faster"}));
+  library_.mapped = {.device = "ftdi:A10K7Q3D", .shown = "ftdi:A10K7Q3D"};
+  EXPECT_EQ(status_.StateLines(1), QStringList{"COM1: ftdi:A10K7Q3D, not tested yet"});
+}
 
 TEST_F(PortStatusTest, TheLastThingSaidWithItsTimeAndTheDateWhenNotToday) {
   EXPECT_EQ(status_.StateLines(1), QStringList{"COM1: /dev/ttyUSB0, not tested yet"});

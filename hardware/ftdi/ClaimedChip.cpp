@@ -1,0 +1,233 @@
+#include "ClaimedChip.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CheckedOpen.h"
+#include "DeviceFolders.h"
+#include "PortReport.h"
+#include "PosixCalls.h"
+
+namespace hardware {
+
+namespace {
+
+// libftdi waits 5 s for a USB transfer by default; a dying chip must not hold the bus thread
+// beyond its 3 s bound at the program's end.
+constexpr int kUsbTimeoutMs = 500;
+constexpr unsigned char kLatencyMs = 1;
+// One full-speed packet: 2 status bytes and 62 samples. A read asks for one at a time, so that
+// a full packet ends it at once instead of the latency timer.
+constexpr unsigned int kPacketSize = 64;
+constexpr int kPacketSamples = 62;
+// The chip's sample buffer: when it is full the chip stops and a write stalls.
+constexpr int kMaxUnread = 128;
+// Reads that bring no sample, each ended by the 1 ms latency timer: about 0.5 s of a chip
+// that has stopped.
+constexpr int kMaxEmptyReads = 500;
+// libftdi's ftdi_usb_open_dev: the claim of the interface failed, and the permission to
+// detach the kernel's driver is missing.
+constexpr int kClaimFailed = -5;
+constexpr int kNoPermission = -8;
+// libftdi's code for a context with no device open.
+constexpr int kNoDevice = -666;
+
+// The errno a libusb error stands for, for the lines that say why.
+int ErrnoOf(int usb_error) {
+  switch (usb_error) {
+    case LIBUSB_ERROR_ACCESS:
+      return EACCES;
+    case LIBUSB_ERROR_NO_DEVICE:
+    case kNoDevice:
+      return ENODEV;
+    case LIBUSB_ERROR_NOT_FOUND:
+      return ENOENT;
+    case LIBUSB_ERROR_BUSY:
+      return EBUSY;
+    case LIBUSB_ERROR_TIMEOUT:
+      return ETIMEDOUT;
+    case LIBUSB_ERROR_PIPE:
+      return EPIPE;
+    case LIBUSB_ERROR_OVERFLOW:
+      return EOVERFLOW;
+    case LIBUSB_ERROR_NO_MEM:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
+uint8_t FtdiPins::Byte(bool rts_high, bool dtr_high) const {
+  uint8_t raw = kTxd;  // TXD idles high, as a UART's does
+  if (!rts_high) raw |= kRts;
+  if (!dtr_high) raw |= kDtr;
+  return raw ^ (invert & kOutputs);
+}
+
+ClaimedChip::Claim ClaimedChip::Take(int port, const std::string& serial) {
+  ftdi_context* context = Ftdi().new_context();
+  if (context == nullptr) {
+    return Claim{.chip = nullptr,
+                 .refusal = {.error = ENOMEM, .why = "libftdi has no memory for the chip"}};
+  }
+  context->usb_read_timeout = kUsbTimeoutMs;
+  context->usb_write_timeout = kUsbTimeoutMs;
+  // The kernel's ftdi_sio is detached while the chip is held, and attached again at its close.
+  context->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+  std::unique_ptr<ClaimedChip> chip(new ClaimedChip(context));
+  if (std::optional<Refusal> refusal = chip->Open(port, serial)) {
+    return Claim{.chip = nullptr, .refusal = std::move(*refusal)};
+  }
+  return Claim{.chip = std::move(chip), .refusal = {}};
+}
+
+ClaimedChip::~ClaimedChip() {
+  if (open_) Ftdi().close_chip(context_);
+  Ftdi().free_context(context_);
+}
+
+std::optional<Refusal> ClaimedChip::Open(int port, const std::string& serial) {
+  const ChipSearch search(context_);
+  if (!search.Failure().empty()) {
+    return Refusal{.error = ENODEV,
+                   .why = "USB cannot be searched (" + search.Failure() + "); " + UseAnother(port),
+                   .gone = true};
+  }
+  std::vector<const FtdiChip*> named;
+  const FtdiChip* unreadable = nullptr;
+  for (const FtdiChip& chip : search.Chips()) {
+    if (chip.serial == serial) named.push_back(&chip);
+    if (chip.access_denied) unreadable = &chip;
+  }
+  if (named.empty() && unreadable != nullptr) {
+    return Refusal{.error = EACCES, .why = NoAccessText(*unreadable)};
+  }
+  if (named.empty()) {
+    return Refusal{.error = ENOENT, .why = "no such device; " + UseAnother(port), .gone = true};
+  }
+  if (named.size() > 1) {
+    return Refusal{.why = "two FTDI chips have this serial number, at " + UsbPlace(*named[0]) +
+                          " and at " + UsbPlace(*named[1]) +
+                          "; unplug one of them, or name its tty instead"};
+  }
+  const FtdiChip& chip = *named.front();
+  if (!Drivable(chip)) return Refusal{.why = WhyNotDrivable(chip)};
+
+  // Held open and locked while the kernel's driver is detached, so that no program takes the
+  // tty meanwhile; the tty goes with the driver.
+  int tty = -1;
+  if (!chip.tty.empty()) {
+    const OpenResult opened = OpenChecked(port, CurrentDeviceFolders().dev + "/" + chip.tty);
+    if (opened.fd < 0 && opened.error != ENOENT) {
+      return Refusal{.error = opened.error, .why = opened.why, .gone = opened.gone};
+    }
+    tty = opened.fd;
+  }
+  std::optional<Refusal> refusal = TakeFromDriver(port, chip);
+  if (tty >= 0) Posix().close(tty);
+  if (refusal) return refusal;
+  name_ = FtdiName(serial);
+  return SetUp(port);
+}
+
+// libftdi turns every failure of its open into one code; an open of our own first tells a
+// want of access apart from the rest.
+std::optional<Refusal> ClaimedChip::TakeFromDriver(int port, const FtdiChip& chip) {
+  libusb_device_handle* handle = nullptr;
+  if (const int probed = Ftdi().open_handle(chip.device, &handle); probed < 0) {
+    if (probed == LIBUSB_ERROR_ACCESS) return Refusal{.error = EACCES, .why = NoAccessText(chip)};
+    if (probed == LIBUSB_ERROR_BUSY) return Refusal{.error = EBUSY, .why = BusyText()};
+    if (probed == LIBUSB_ERROR_NO_DEVICE) {
+      return Refusal{.error = ENODEV, .why = "no such device; " + UseAnother(port), .gone = true};
+    }
+    return Refusal{.error = EPROTO,
+                   .why = "cannot be opened over USB (" +
+                          std::string(std::strerror(ErrnoOf(probed))) + "); " + UseAnother(port)};
+  }
+  Ftdi().close_handle(handle);
+  const int opened = Ftdi().open_chip(context_, chip.device);
+  if (opened == kClaimFailed) return Refusal{.error = EBUSY, .why = BusyText()};
+  if (opened == kNoPermission) return Refusal{.error = EACCES, .why = NoAccessText(chip)};
+  if (opened < 0) return UsbFailure(port, "cannot be opened over USB");
+  open_ = true;
+  return std::nullopt;
+}
+
+// The modem control first: until bit-bang mode, the UART drives RTS# and DTR#, and libftdi's
+// open has reset them. Then the latency timer, the reads a packet each, the pin mapping, and
+// the mode; the first byte leaves the lines idle.
+std::optional<Refusal> ClaimedChip::SetUp(int port) {
+  if (Ftdi().set_dtr_rts(context_, 1, 1) < 0 ||
+      Ftdi().set_latency_timer(context_, kLatencyMs) < 0 ||
+      Ftdi().read_data_set_chunksize(context_, kPacketSize) < 0) {
+    return UsbFailure(port, "cannot be set up over USB");
+  }
+  pins_.invert = EepromInvertBits();
+  if (Ftdi().set_bitmode(context_, FtdiPins::kOutputs, BITMODE_SYNCBB) < 0) {
+    return UsbFailure(port, "cannot be put in synchronous bit-bang mode");
+  }
+  const uint8_t idle = pins_.Byte(true, true);
+  uint8_t sample = 0;
+  if (const int error = Exchange(&idle, 1, &sample); error != 0) {
+    return Refusal{.error = error,
+                   .why = "does not answer in bit-bang mode (" + std::string(std::strerror(error)) +
+                          "); " + UseAnother(port)};
+  }
+  return std::nullopt;
+}
+
+Refusal ClaimedChip::UsbFailure(int port, const std::string& what) const {
+  return Refusal{.error = EPROTO,
+                 .why = what + " (" + Ftdi().error_string(context_) + "); " + UseAnother(port)};
+}
+
+// Where the EEPROM cannot be read, no pin is taken as inverted; the interface check catches
+// a wiring that says otherwise.
+uint8_t ClaimedChip::EepromInvertBits() {
+  int invert = 0;
+  if (Ftdi().read_eeprom(context_) < 0 || Ftdi().eeprom_decode(context_, 0) < 0 ||
+      Ftdi().get_eeprom_value(context_, INVERT, &invert) < 0) {
+    return 0;
+  }
+  return static_cast<uint8_t>(invert);
+}
+
+int ClaimedChip::Exchange(const uint8_t* bytes, int count, uint8_t* samples) {
+  int written = 0;
+  int read = 0;
+  int empty_reads = 0;
+  while (read < count) {
+    if (const int room = std::min(count - written, kMaxUnread - (written - read)); room > 0) {
+      const int put = Ftdi().write_data(context_, bytes + written, room);
+      if (put < 0) return put == kNoDevice ? ENODEV : EIO;
+      written += put;
+    }
+    const int due = std::min(written - read, kPacketSamples);
+    const int got = Ftdi().read_data(context_, samples + read, due);
+    if (got < 0) return ErrnoOf(got);
+    if (got > 0) {
+      read += got;
+      empty_reads = 0;
+    } else if (++empty_reads > kMaxEmptyReads) {
+      return ETIMEDOUT;
+    }
+  }
+  return 0;
+}
+
+void ClaimedChip::HandBack() {
+  const uint8_t idle = pins_.Byte(true, true);
+  uint8_t sample = 0;
+  Exchange(&idle, 1, &sample);
+  Ftdi().set_dtr_rts(context_, 1, 1);
+  Ftdi().set_bitmode(context_, 0, BITMODE_RESET);
+  Ftdi().close_chip(context_);
+  open_ = false;
+}
+
+}  // namespace hardware

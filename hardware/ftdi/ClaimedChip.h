@@ -1,0 +1,82 @@
+// One FT232R or FT231X taken from the kernel's driver and held in synchronous bit-bang mode,
+// with only TXD, RTS# and DTR# as outputs. In that mode every byte written sets the output
+// pins, and for each byte the chip first samples all eight pins, then applies the byte: the
+// sample of a byte shows the pins as the byte before left them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "FtdiCalls.h"
+#include "FtdiChips.h"
+#include "Reconnect.h"
+
+namespace hardware {
+
+// The pins in bit-bang mode, D0 to D7: TXD, RXD, RTS#, CTS#, DTR#, DSR#, DCD#, RI#. They are
+// the chip's raw pins, active low as its UART's are: RTS asserted, which the tty path's
+// TIOCM_RTS gives and which releases SCL, is D2 = 0, and CTS asserted reads as D3 = 0. An
+// EEPROM's invert bits, in the same order, turn a pin's meaning round.
+struct FtdiPins {
+  static constexpr uint8_t kTxd = 0x01;
+  static constexpr uint8_t kRts = 0x04;
+  static constexpr uint8_t kCts = 0x08;
+  static constexpr uint8_t kDtr = 0x10;
+  static constexpr uint8_t kDcd = 0x40;
+  static constexpr uint8_t kOutputs = kTxd | kRts | kDtr;
+
+  uint8_t invert = 0;
+
+  // The byte that drives RTS and DTR as a tty's TIOCMBIS (high) or TIOCMBIC (low) would, with
+  // TXD idle.
+  uint8_t Byte(bool rts_high, bool dtr_high) const;
+  bool CtsHigh(uint8_t sample) const { return ((sample ^ invert) & kCts) == 0; }
+  bool DcdHigh(uint8_t sample) const { return ((sample ^ invert) & kDcd) == 0; }
+};
+
+class ClaimedChip {
+ public:
+  struct Claim {
+    std::unique_ptr<ClaimedChip> chip;  // or nullptr and why
+    Refusal refusal;
+  };
+
+  // Finds the chip with `serial` and takes it for COM<port>: never one that another program
+  // holds. Its tty, where it has one, is opened with the tty path's checked open, exclusive
+  // and locked, and kept open while libftdi detaches the kernel's driver; a tty that is busy
+  // or a claim that fails is "busy". The lines are left idle, both released.
+  static Claim Take(int port, const std::string& serial);
+  // Closes the chip, which gives it back to the kernel's driver, as it is.
+  ~ClaimedChip();
+  ClaimedChip(const ClaimedChip&) = delete;
+  ClaimedChip& operator=(const ClaimedChip&) = delete;
+
+  // Writes `count` bytes and reads the sample of each into `samples`, with never more than
+  // the chip's 128 samples unread. 0, or the error the failure stands for.
+  int Exchange(const uint8_t* bytes, int count, uint8_t* samples);
+  // Gives the chip back to the kernel's driver with the lines idle, as the tty path leaves
+  // them: both released in bit-bang mode and in the UART's modem control, then the UART mode,
+  // then the close.
+  void HandBack();
+
+  const FtdiPins& Pins() const { return pins_; }
+  // ftdi:<serial>
+  const std::string& Name() const { return name_; }
+
+ private:
+  explicit ClaimedChip(ftdi_context* context) : context_(context) {}
+  std::optional<Refusal> Open(int port, const std::string& serial);
+  std::optional<Refusal> TakeFromDriver(int port, const FtdiChip& chip);
+  std::optional<Refusal> SetUp(int port);
+  Refusal UsbFailure(int port, const std::string& what) const;
+  uint8_t EepromInvertBits();
+
+  ftdi_context* context_;
+  bool open_ = false;
+  FtdiPins pins_;
+  std::string name_;
+};
+
+}  // namespace hardware
