@@ -113,7 +113,7 @@ TEST(ThreadedExecutorTest, TheLastJobRunsOnTheBusThreadAfterTheRunningJob) {
   std::thread::id last_thread;
   fake::Gate gate;
   gate.Close();
-  ThreadedExecutor bus([&] {
+  ThreadedExecutor bus(std::make_shared<BootTimeClock>(), [&] {
     order.push_back("last");
     last_thread = std::this_thread::get_id();
   });
