@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,8 +31,8 @@ std::atomic<bool>& ProblemReported() {
   return reported;
 }
 
-void ReportOnce(const std::string& line) {
-  if (!ProblemReported().exchange(true)) ReportGeneral(line);
+void ReportOnce(report::Kind problem) {
+  if (!ProblemReported().exchange(true)) ReportGeneral(std::move(problem));
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -150,16 +149,15 @@ fs::path WriteTarget(const fs::path& path) {
   return target;
 }
 
-std::string Why(const std::string& what, int error) {
-  return what + " (" + std::strerror(error) + ")";
-}
-
 // Writes `text` to a temporary file beside `target`, makes it durable and renames it onto
 // the target, so that a reader sees the old file or the new one, never a part.
-std::string ReplaceAtomically(const fs::path& target, const std::string& text, mode_t mode) {
+std::optional<report::KeepProblem> ReplaceAtomically(const fs::path& target,
+                                                     const std::string& text, mode_t mode) {
   std::string temporary = (target.parent_path() / ".ports.conf.XXXXXX").string();
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return Why("cannot create a file in " + target.parent_path().string(), errno);
+  if (fd < 0) {
+    return report::TemporaryNotCreated{.folder = target.parent_path().string(), .error = errno};
+  }
   int error = 0;
   for (size_t written = 0; written < text.size() && error == 0;) {
     const ssize_t put = ::write(fd, text.data() + written, text.size() - written);
@@ -172,7 +170,7 @@ std::string ReplaceAtomically(const fs::path& target, const std::string& text, m
   if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
-    return Why("cannot write " + target.string(), error);
+    return report::NotWritten{.path = target.string(), .error = error};
   }
   // The rename itself lasts only once the folder is on disk.
   const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -180,7 +178,7 @@ std::string ReplaceAtomically(const fs::path& target, const std::string& text, m
     ::fsync(folder);
     ::close(folder);
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -235,37 +233,37 @@ std::map<int, std::string> ReadPortConfig() {
   const FileText file = ReadRegularFile(path);
   if (file.error == ENOENT) return {};
   if (!file.regular) {
-    ReportOnce(path + ": not a regular file, so the ports keep their other devices");
+    ReportOnce(report::PortMapNotRegular{.path = path});
     return {};
   }
   if (file.error != 0) {
-    ReportOnce(Why("cannot read " + path, file.error) + ", so the ports keep their other devices");
+    ReportOnce(report::PortMapNotReadable{.path = path, .error = file.error});
     return {};
   }
   PortConfigText parsed = ParsePortConfig(file.text);
   if (!parsed.bad_lines.empty()) {
-    std::string numbers;
-    for (const int number : parsed.bad_lines) {
-      numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
-    }
-    ReportOnce(path + ": line " + numbers +
-               " not of the form COM<n>=<device or sim>, ignored; the other lines count");
+    ReportOnce(report::PortMapBadLines{.path = path, .lines = parsed.bad_lines});
   }
   return std::move(parsed.ports);
 }
 
-std::string WritePortLine(int port, const std::string& value) {
+std::optional<report::KeepProblem> WritePortLine(int port, const std::string& value) {
   const std::string path = PortConfigPath();
-  if (path.empty()) return "no home folder to keep the port map in";
+  if (path.empty()) return report::NoHomeFolder{};
   const fs::path target = WriteTarget(path);
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  if (error) return "cannot create " + target.parent_path().string() + " (" + error.message() + ")";
+  // The filesystem library's errors are the system's.
+  if (error) {
+    return report::FolderNotCreated{.folder = target.parent_path().string(),
+                                    .error = error.value()};
+  }
 
   const FileText file = ReadRegularFile(target);
-  if (!file.regular) return target.string() + " is not a regular file";
-  if (file.error != 0 && file.error != ENOENT)
-    return Why("cannot read " + target.string(), file.error);
+  if (!file.regular) return report::TargetNotRegular{.path = target.string()};
+  if (file.error != 0 && file.error != ENOENT) {
+    return report::TargetNotReadable{.path = target.string(), .error = file.error};
+  }
   struct stat info {};
   const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
   return ReplaceAtomically(target, WithPortLine(file.text, port, value), mode);

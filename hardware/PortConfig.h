@@ -4,9 +4,12 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ReportKinds.h"
 
 namespace hardware {
 
@@ -31,8 +34,8 @@ std::string WithPortLine(std::string_view text, int port, std::string_view value
 // line on stderr per run; the rest of the file still counts. A missing file maps nothing.
 std::map<int, std::string> ReadPortConfig();
 
-// Writes COM<port>=<value> into the file. Returns an empty text, or why it was not written.
-std::string WritePortLine(int port, const std::string& value);
+// Writes COM<port>=<value> into the file. Returns nothing, or why it was not written.
+std::optional<report::KeepProblem> WritePortLine(int port, const std::string& value);
 
 // A new run: the next problem with the file is reported again.
 void ForgetPortConfigReport();

@@ -89,8 +89,8 @@ std::string DeviceForPort(int port) {
 }
 
 bool ChooseDeviceForPort(int port, const std::string& device) {
-  if (const std::string never = WhyRefusedForGood(device); !never.empty()) {
-    Report(port, device, "not chosen: " + never);
+  if (const std::optional<report::ChoiceReason> never = WhyRefusedForGood(device)) {
+    Report(port, device, report::NotChosen{.why = *never});
     return false;
   }
   const std::string kept = StableDeviceName(device);
@@ -98,8 +98,8 @@ bool ChooseDeviceForPort(int port, const std::string& device) {
     std::lock_guard lock(Chosen().mutex);
     Chosen().devices[port] = kept;
   }
-  if (const std::string why = WritePortLine(port, kept); !why.empty()) {
-    Report(port, kept, "chosen for this run, but not kept for the next start: " + why);
+  if (const std::optional<report::KeepProblem> why = WritePortLine(port, kept)) {
+    Report(port, kept, report::NotKept{.why = *why});
   }
   return true;
 }

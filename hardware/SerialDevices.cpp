@@ -74,38 +74,38 @@ std::string TtyName(const std::string& path) {
   return fs::path(Resolved(path)).filename().string();
 }
 
-// A chip's item in the ports' menus: its product string, its serial number, and how it is
-// reached.
+// A chip's item in the ports' menus: one whose strings could not be read for want of access
+// cannot be chosen, by its serial number or otherwise.
 SerialDevice ChipItem(const FtdiChip& chip) {
-  if (chip.access_denied) {
-    return {.path = "",
-            .shown = "FTDI-Chip (USB-Bus " + std::to_string(chip.bus) + ", Gerät " +
-                     std::to_string(chip.address) +
-                     ") direkt über USB: kein Zugriff, die udev-Regel fehlt",
-            .usable = false};
-  }
-  return {.path = FtdiName(chip.serial),
-          .shown = chip.product + " " + chip.serial + " – direkt über USB"};
+  return {.path = chip.access_denied ? "" : FtdiName(chip.serial),
+          .shown = "",
+          .chip = ListedChip{.product = chip.product,
+                             .serial = chip.serial,
+                             .bus = chip.bus,
+                             .address = chip.address},
+          .usable = !chip.access_denied};
 }
 
 }  // namespace
 
-std::string WhyRefusedForGood(const std::string& path) {
-  if (path == "sim") return {};
-  if (HasControlCharacters(path)) return "holds a control character or a line break";
+std::optional<report::ChoiceReason> WhyRefusedForGood(const std::string& path) {
+  if (path == "sim") return std::nullopt;
+  if (HasControlCharacters(path)) return report::ControlCharacter{};
   // The port map file drops blanks there, so such a path could not be kept.
-  if (path.starts_with(' ') || path.ends_with(' ')) return "begins or ends in a blank";
+  if (path.starts_with(' ') || path.ends_with(' ')) return report::BlankAtEnd{};
   if (const std::optional<std::string> serial = FtdiSerialOf(path)) {
-    if (serial->empty()) return "names no chip: ftdi: takes the chip's USB serial number";
-    return {};
+    if (serial->empty()) return report::ChipWithoutSerial{};
+    return std::nullopt;
   }
-  if (!path.starts_with("/")) return "not an absolute path";
+  if (!path.starts_with("/")) return report::NotAbsolute{};
   // Looked at by its node only: even a brief open could disturb the console.
   struct stat node {};
   if (Posix().stat(path.c_str(), &node) == 0 && S_ISCHR(node.st_mode)) {
-    if (const char* never = WhyNeverDriven(node.st_rdev)) return never;
+    if (const std::optional<report::NeverDriven> never = WhyNeverDriven(node.st_rdev)) {
+      return *never;
+    }
   }
-  return {};
+  return std::nullopt;
 }
 
 std::string ShownDevice(const std::string& path) {
@@ -120,8 +120,8 @@ std::vector<SerialDevice> ListSerialDevices() {
   std::set<std::string> named;  // the devices listed so far, resolved
   std::vector<FtdiChip> chips = ListDrivableChips();
   const auto add = [&](const std::string& path) {
-    if (!WhyRefusedForGood(path).empty()) return;
-    devices.push_back({path, ShownDevice(path)});
+    if (WhyRefusedForGood(path)) return;
+    devices.push_back({.path = path, .shown = ShownDevice(path), .chip = std::nullopt});
     named.insert(Resolved(path));
     const std::string tty = TtyName(path);
     for (auto chip = chips.begin(); chip != chips.end();) {

@@ -9,12 +9,22 @@
 #include <vector>
 
 #include "DeviceFolders.h"
+#include "ReportKinds.h"
 
 namespace hardware {
 
+// An FTDI chip that a port drives directly, which the window names in its own words.
+struct ListedChip {
+  std::string product;  // "FT232R USB UART"
+  std::string serial;   // "A10K7Q3D"
+  int bus = 0;
+  int address = 0;
+};
+
 struct SerialDevice {
-  std::string path;    // as it is stored: a by-id link stays a link, a chip is ftdi:<serial>
-  std::string shown;   // the path, and for a link the device it points to; a chip in words
+  std::string path;   // as it is stored: a by-id link stays a link, a chip is ftdi:<serial>
+  std::string shown;  // a tty's path, and for a link the device it points to; empty for a chip
+  std::optional<ListedChip> chip;
   bool usable = true;  // false for a chip that cannot be reached for want of access
 };
 
@@ -34,7 +44,7 @@ std::string StableDeviceName(const std::string& path);
 
 // Why `path` can never be a port's device (control characters, a blank at either end, not
 // absolute, the console or another terminal's node, a chip's name without a serial number), or
-// an empty text. "sim" is always fine.
-std::string WhyRefusedForGood(const std::string& path);
+// nothing. "sim" is always fine.
+std::optional<report::ChoiceReason> WhyRefusedForGood(const std::string& path);
 
 }  // namespace hardware

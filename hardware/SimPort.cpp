@@ -25,7 +25,7 @@ std::unique_ptr<SimPort> SimPort::Open(int port, sim::Interface& board) {
   auto opened = std::make_unique<SimPort>(board);
   if (ClearBus(*opened, CurrentClock()) == BusClearResult::kSdaHeldLow &&
       FirstNote("sim COM" + std::to_string(port), DeviceNote::kSdaHeldLow)) {
-    Report(port, "sim", SdaHeldLowText());
+    Report(port, "sim", report::SdaHeldLow{});
   }
   return opened;
 }

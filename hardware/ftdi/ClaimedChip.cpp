@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "CheckedOpen.h"
 #include "DeviceFolders.h"
-#include "PortReport.h"
 #include "PosixCalls.h"
 
 namespace hardware {
@@ -34,6 +32,10 @@ constexpr int kClaimFailed = -5;
 constexpr int kNoPermission = -8;
 // libftdi's code for a context with no device open.
 constexpr int kNoDevice = -666;
+
+report::NoUsbAccess NoAccess(const FtdiChip& chip) {
+  return report::NoUsbAccess{.bus = chip.bus, .address = chip.address};
+}
 
 // The errno a libusb error stands for, for the lines that say why.
 int ErrnoOf(int usb_error) {
@@ -69,18 +71,17 @@ uint8_t FtdiPins::Byte(bool rts_high, bool dtr_high) const {
   return raw ^ (invert & kOutputs);
 }
 
-ClaimedChip::Claim ClaimedChip::Take(int port, const std::string& serial) {
+ClaimedChip::Claim ClaimedChip::Take(const std::string& serial) {
   ftdi_context* context = Ftdi().new_context();
   if (context == nullptr) {
-    return Claim{.chip = nullptr,
-                 .refusal = {.error = ENOMEM, .why = "libftdi has no memory for the chip"}};
+    return Claim{.chip = nullptr, .refusal = {.error = ENOMEM, .why = report::NoMemoryForChip{}}};
   }
   context->usb_read_timeout = kUsbTimeoutMs;
   context->usb_write_timeout = kUsbTimeoutMs;
   // The kernel's ftdi_sio is detached while the chip is held, and attached again at its close.
   context->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
   std::unique_ptr<ClaimedChip> chip(new ClaimedChip(context));
-  if (std::optional<Refusal> refusal = chip->Open(port, serial)) {
+  if (std::optional<Refusal> refusal = chip->Open(serial)) {
     return Claim{.chip = nullptr, .refusal = std::move(*refusal)};
   }
   return Claim{.chip = std::move(chip), .refusal = {}};
@@ -91,13 +92,9 @@ ClaimedChip::~ClaimedChip() {
   Ftdi().free_context(context_);
 }
 
-std::optional<Refusal> ClaimedChip::Open(int port, const std::string& serial) {
+std::optional<Refusal> ClaimedChip::Open(const std::string& serial) {
   const ChipSearch search(context_);
-  if (!search.Failure().empty()) {
-    return Refusal{.error = ENODEV,
-                   .why = "USB cannot be searched (" + search.Failure() + "); " + UseAnother(port),
-                   .gone = true};
-  }
+  if (search.Failure()) return Refusal{.error = ENODEV, .why = *search.Failure(), .gone = true};
   std::vector<const FtdiChip*> named;
   const FtdiChip* unreadable = nullptr;
   for (const FtdiChip& chip : search.Chips()) {
@@ -105,15 +102,14 @@ std::optional<Refusal> ClaimedChip::Open(int port, const std::string& serial) {
     if (chip.access_denied) unreadable = &chip;
   }
   if (named.empty() && unreadable != nullptr) {
-    return Refusal{.error = EACCES, .why = NoAccessText(*unreadable)};
+    return Refusal{.error = EACCES, .why = NoAccess(*unreadable)};
   }
-  if (named.empty()) {
-    return Refusal{.error = ENOENT, .why = "no such device; " + UseAnother(port), .gone = true};
-  }
+  if (named.empty()) return Refusal{.error = ENOENT, .why = report::NoSuchDevice{}, .gone = true};
   if (named.size() > 1) {
-    return Refusal{.why = "two FTDI chips have this serial number, at " + UsbPlace(*named[0]) +
-                          " and at " + UsbPlace(*named[1]) +
-                          "; unplug one of them, or name its tty instead"};
+    return Refusal{.why = report::SameSerial{.bus = named[0]->bus,
+                                             .address = named[0]->address,
+                                             .other_bus = named[1]->bus,
+                                             .other_address = named[1]->address}};
   }
   const FtdiChip& chip = *named.front();
   if (!Drivable(chip)) return Refusal{.why = WhyNotDrivable(chip)};
@@ -122,38 +118,36 @@ std::optional<Refusal> ClaimedChip::Open(int port, const std::string& serial) {
   // tty meanwhile; the tty goes with the driver.
   int tty = -1;
   if (!chip.tty.empty()) {
-    const OpenResult opened = OpenChecked(port, CurrentDeviceFolders().dev + "/" + chip.tty);
+    const OpenResult opened = OpenChecked(CurrentDeviceFolders().dev + "/" + chip.tty);
     if (opened.fd < 0 && opened.error != ENOENT) {
       return Refusal{.error = opened.error, .why = opened.why, .gone = opened.gone};
     }
     tty = opened.fd;
   }
-  std::optional<Refusal> refusal = TakeFromDriver(port, chip);
+  std::optional<Refusal> refusal = TakeFromDriver(chip);
   if (tty >= 0) Posix().close(tty);
   if (refusal) return refusal;
   name_ = FtdiName(serial);
-  return SetUp(port);
+  return SetUp();
 }
 
 // libftdi turns every failure of its open into one code; an open of our own first tells a
 // want of access apart from the rest.
-std::optional<Refusal> ClaimedChip::TakeFromDriver(int port, const FtdiChip& chip) {
+std::optional<Refusal> ClaimedChip::TakeFromDriver(const FtdiChip& chip) {
   libusb_device_handle* handle = nullptr;
   if (const int probed = Ftdi().open_handle(chip.device, &handle); probed < 0) {
-    if (probed == LIBUSB_ERROR_ACCESS) return Refusal{.error = EACCES, .why = NoAccessText(chip)};
-    if (probed == LIBUSB_ERROR_BUSY) return Refusal{.error = EBUSY, .why = BusyText()};
+    if (probed == LIBUSB_ERROR_ACCESS) return Refusal{.error = EACCES, .why = NoAccess(chip)};
+    if (probed == LIBUSB_ERROR_BUSY) return Refusal{.error = EBUSY, .why = report::Busy{}};
     if (probed == LIBUSB_ERROR_NO_DEVICE) {
-      return Refusal{.error = ENODEV, .why = "no such device; " + UseAnother(port), .gone = true};
+      return Refusal{.error = ENODEV, .why = report::NoSuchDevice{}, .gone = true};
     }
-    return Refusal{.error = EPROTO,
-                   .why = "cannot be opened over USB (" +
-                          std::string(std::strerror(ErrnoOf(probed))) + "); " + UseAnother(port)};
+    return Refusal{.error = EPROTO, .why = report::UsbOpenFailed{.error = ErrnoOf(probed)}};
   }
   Ftdi().close_handle(handle);
   const int opened = Ftdi().open_chip(context_, chip.device);
-  if (opened == kClaimFailed) return Refusal{.error = EBUSY, .why = BusyText()};
-  if (opened == kNoPermission) return Refusal{.error = EACCES, .why = NoAccessText(chip)};
-  if (opened < 0) return UsbFailure(port, "cannot be opened over USB");
+  if (opened == kClaimFailed) return Refusal{.error = EBUSY, .why = report::Busy{}};
+  if (opened == kNoPermission) return Refusal{.error = EACCES, .why = NoAccess(chip)};
+  if (opened < 0) return UsbFailure(report::UsbStep::kOpen, opened);
   open_ = true;
   return std::nullopt;
 }
@@ -161,29 +155,33 @@ std::optional<Refusal> ClaimedChip::TakeFromDriver(int port, const FtdiChip& chi
 // The modem control first: until bit-bang mode, the UART drives RTS# and DTR#, and libftdi's
 // open has reset them. Then the latency timer, the reads a packet each, the pin mapping, and
 // the mode; the first byte leaves the lines idle.
-std::optional<Refusal> ClaimedChip::SetUp(int port) {
-  if (Ftdi().set_dtr_rts(context_, 1, 1) < 0 ||
-      Ftdi().set_latency_timer(context_, kLatencyMs) < 0 ||
-      Ftdi().read_data_set_chunksize(context_, kPacketSize) < 0) {
-    return UsbFailure(port, "cannot be set up over USB");
+std::optional<Refusal> ClaimedChip::SetUp() {
+  using report::UsbStep;
+  if (const int set = Ftdi().set_dtr_rts(context_, 1, 1); set < 0) {
+    return UsbFailure(UsbStep::kModemLines, set);
+  }
+  if (const int set = Ftdi().set_latency_timer(context_, kLatencyMs); set < 0) {
+    return UsbFailure(UsbStep::kLatencyTimer, set);
+  }
+  if (const int set = Ftdi().read_data_set_chunksize(context_, kPacketSize); set < 0) {
+    return UsbFailure(UsbStep::kChunkSize, set);
   }
   pins_.invert = EepromInvertBits();
-  if (Ftdi().set_bitmode(context_, FtdiPins::kOutputs, BITMODE_SYNCBB) < 0) {
-    return UsbFailure(port, "cannot be put in synchronous bit-bang mode");
+  if (const int set = Ftdi().set_bitmode(context_, FtdiPins::kOutputs, BITMODE_SYNCBB); set < 0) {
+    return UsbFailure(UsbStep::kBitMode, set);
   }
   const uint8_t idle = pins_.Byte(true, true);
   uint8_t sample = 0;
   if (const int error = Exchange(&idle, 1, &sample); error != 0) {
-    return Refusal{.error = error,
-                   .why = "does not answer in bit-bang mode (" + std::string(std::strerror(error)) +
-                          "); " + UseAnother(port)};
+    return Refusal{.error = error, .why = report::NoBitBangAnswer{.error = error}};
   }
   return std::nullopt;
 }
 
-Refusal ClaimedChip::UsbFailure(int port, const std::string& what) const {
+Refusal ClaimedChip::UsbFailure(report::UsbStep step, int code) const {
   return Refusal{.error = EPROTO,
-                 .why = what + " (" + Ftdi().error_string(context_) + "); " + UseAnother(port)};
+                 .why = report::UsbStepFailed{
+                     .step = step, .code = code, .words = Ftdi().error_string(context_)}};
 }
 
 // Where the EEPROM cannot be read, no pin is taken as inverted; the interface check catches

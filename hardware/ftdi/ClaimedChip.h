@@ -43,11 +43,11 @@ class ClaimedChip {
     Refusal refusal;
   };
 
-  // Finds the chip with `serial` and takes it for COM<port>: never one that another program
+  // Finds the chip with `serial` and takes it for a port: never one that another program
   // holds. Its tty, where it has one, is opened with the tty path's checked open, exclusive
   // and locked, and kept open while libftdi detaches the kernel's driver; a tty that is busy
   // or a claim that fails is "busy". The lines are left idle, both released.
-  static Claim Take(int port, const std::string& serial);
+  static Claim Take(const std::string& serial);
   // Closes the chip, which gives it back to the kernel's driver, as it is.
   ~ClaimedChip();
   ClaimedChip(const ClaimedChip&) = delete;
@@ -67,10 +67,10 @@ class ClaimedChip {
 
  private:
   explicit ClaimedChip(ftdi_context* context) : context_(context) {}
-  std::optional<Refusal> Open(int port, const std::string& serial);
-  std::optional<Refusal> TakeFromDriver(int port, const FtdiChip& chip);
-  std::optional<Refusal> SetUp(int port);
-  Refusal UsbFailure(int port, const std::string& what) const;
+  std::optional<Refusal> Open(const std::string& serial);
+  std::optional<Refusal> TakeFromDriver(const FtdiChip& chip);
+  std::optional<Refusal> SetUp();
+  Refusal UsbFailure(report::UsbStep step, int code) const;
   uint8_t EepromInvertBits();
 
   ftdi_context* context_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,12 +23,6 @@ constexpr uint16_t kFt232rBcd = 0x0600;
 constexpr uint16_t kFt231xProduct = 0x6015;
 constexpr uint16_t kFt231xBcd = 0x1000;
 constexpr int kStringSize = 128;
-
-std::string Hex4(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04x", value & 0xffff);
-  return text;
-}
 
 // The first line of a sysfs attribute, or nothing when it cannot be read.
 std::optional<std::string> Attribute(const fs::path& path) {
@@ -115,34 +108,21 @@ bool Drivable(const FtdiChip& chip) {
          (chip.product_id == kFt231xProduct && chip.bcd_device == kFt231xBcd);
 }
 
-std::string WhyNotDrivable(const FtdiChip& chip) {
-  const std::string id = "0403:" + Hex4(chip.product_id) + ", bcdDevice 0x" + Hex4(chip.bcd_device);
-  const std::string instead = "; name its tty instead";
-  if (chip.product_id == kFt232rProduct && chip.bcd_device < kFt232rBcd) {
-    return "an FT232BM or older (" + id + "), which has no synchronous bit-bang mode" + instead;
-  }
+report::NotDrivable WhyNotDrivable(const FtdiChip& chip) {
   static const std::map<uint16_t, std::string> kinds = {
-      {0x6010, "an FT2232"}, {0x6011, "an FT4232H"}, {0x6014, "an FT232H"}};
+      {0x6010, "FT2232"}, {0x6011, "FT4232H"}, {0x6014, "FT232H"}};
   const auto kind = kinds.find(chip.product_id);
-  return (kind == kinds.end() ? std::string("an FTDI chip") : kind->second) + " (" + id +
-         "), which velkor does not drive directly: only the FT232R and the FT231X" + instead;
-}
-
-std::string UsbPlace(const FtdiChip& chip) {
-  return "bus " + std::to_string(chip.bus) + ", device " + std::to_string(chip.address);
-}
-
-std::string NoAccessText(const FtdiChip& chip) {
-  return "no access to the USB device (" + UsbPlace(chip) +
-         "); install velkor's udev rule (the package puts it in "
-         "/usr/lib/udev/rules.d/60-velkor-ftdi.rules), then unplug the adapter and plug it in "
-         "again";
+  return report::NotDrivable{
+      .product_id = chip.product_id,
+      .bcd_device = chip.bcd_device,
+      .old_ft232 = chip.product_id == kFt232rProduct && chip.bcd_device < kFt232rBcd,
+      .chip = kind == kinds.end() ? "" : kind->second};
 }
 
 ChipSearch::ChipSearch(ftdi_context* context) : context_(context) {
   // Vendor and product 0 ask for every FTDI chip libftdi knows.
-  if (Ftdi().find_all(context_, &list_, 0, 0) < 0) {
-    failure_ = Ftdi().error_string(context_);
+  if (const int found = Ftdi().find_all(context_, &list_, 0, 0); found < 0) {
+    failure_ = report::UsbNotSearchable{.code = found, .words = Ftdi().error_string(context_)};
     return;
   }
   for (ftdi_device_list* entry = list_; entry != nullptr; entry = entry->next) {

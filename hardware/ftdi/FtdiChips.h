@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FtdiCalls.h"
+#include "ReportKinds.h"
 
 namespace hardware {
 
@@ -35,13 +36,9 @@ struct FtdiChip {
 // bcdDevice 0x0600) and the FT231X (0403:6015, bcdDevice 0x1000). 0403:6001 is also the
 // FT232BM, which has no synchronous bit-bang, so the bcdDevice decides.
 bool Drivable(const FtdiChip& chip);
-// For a chip that is not drivable: which chip it is and why it is not, e.g. "an FT232BM, which
-// has no synchronous bit-bang mode".
-std::string WhyNotDrivable(const FtdiChip& chip);
-// "bus 1, device 7"
-std::string UsbPlace(const FtdiChip& chip);
-// What a user does for access to a chip: install the package's udev rule, then replug it.
-std::string NoAccessText(const FtdiChip& chip);
+// For a chip that is not drivable: which chip it is, an FT232BM or older without synchronous
+// bit-bang mode, or another kind.
+report::NotDrivable WhyNotDrivable(const FtdiChip& chip);
 
 // libftdi's enumeration of the FTDI chips through `context`; the chips' devices stay valid
 // while the search lasts.
@@ -52,14 +49,14 @@ class ChipSearch {
   ChipSearch(const ChipSearch&) = delete;
   ChipSearch& operator=(const ChipSearch&) = delete;
 
-  // Empty when USB could be searched, else why not.
-  const std::string& Failure() const { return failure_; }
+  // Nothing when USB could be searched, else why not.
+  const std::optional<report::UsbNotSearchable>& Failure() const { return failure_; }
   const std::vector<FtdiChip>& Chips() const { return chips_; }
 
  private:
   ftdi_context* context_;
   ftdi_device_list* list_ = nullptr;
-  std::string failure_;
+  std::optional<report::UsbNotSearchable> failure_;
   std::vector<FtdiChip> chips_;
 };
 

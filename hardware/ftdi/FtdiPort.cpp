@@ -37,9 +37,9 @@ std::unique_ptr<FtdiPort> FtdiPort::Open(int port, const std::string& serial) {
   std::unique_ptr<ClaimedChip> chip = TakeHeld(serial);
   HandBackChip(port);
   if (!chip) {
-    ClaimedChip::Claim claim = ClaimedChip::Take(port, serial);
+    ClaimedChip::Claim claim = ClaimedChip::Take(serial);
     if (!claim.chip) {
-      Report(port, FtdiName(serial), claim.refusal.why);
+      Report(port, FtdiName(serial), report::Refused{.why = claim.refusal.why});
       return nullptr;
     }
     chip = std::move(claim.chip);
@@ -127,7 +127,7 @@ std::optional<uint8_t> FtdiPort::Exchange(bool read) {
 // is let go at once and looked for again.
 void FtdiPort::LetGo(int error) {
   chip_.reset();
-  reconnect_.LetGo(error, LostText(error));
+  reconnect_.LetGo(report::Lost{.error = error});
 }
 
 bool FtdiPort::Ready() {
@@ -135,7 +135,7 @@ bool FtdiPort::Ready() {
 }
 
 std::optional<Refusal> FtdiPort::OpenAgain() {
-  ClaimedChip::Claim claim = ClaimedChip::Take(port_, serial_);
+  ClaimedChip::Claim claim = ClaimedChip::Take(serial_);
   if (!claim.chip) return claim.refusal;
   Begin(std::move(claim.chip));
   return std::nullopt;

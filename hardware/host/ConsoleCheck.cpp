@@ -40,9 +40,7 @@ bool IsListedConsole(dev_t device) {
   std::ifstream list(ConsoleListPath());
   if (!list) {
     if (!UnreadableListReported().exchange(true)) {
-      ReportGeneral("cannot read the list of system consoles (" + ConsoleListPath() +
-                    "), so a serial port that is the console is not recognised; make sure "
-                    "neither a port's choice in the window nor HARDWARE_COMn names it");
+      ReportGeneral(report::ConsoleListNotReadable{.path = ConsoleListPath()});
     }
     return false;
   }
@@ -58,12 +56,10 @@ bool IsListedConsole(dev_t device) {
 
 }  // namespace
 
-const char* WhyNeverDriven(dev_t device) {
-  if (IsTerminalAliasOrVirtualConsole(device)) {
-    return "a virtual console or a node for another terminal, never driven";
-  }
-  if (IsListedConsole(device)) return "the system console, never driven";
-  return nullptr;
+std::optional<report::NeverDriven> WhyNeverDriven(dev_t device) {
+  if (IsTerminalAliasOrVirtualConsole(device)) return report::NeverDriven{.system_console = false};
+  if (IsListedConsole(device)) return report::NeverDriven{.system_console = true};
+  return std::nullopt;
 }
 
 void SetConsoleListPath(std::string path) {

@@ -31,16 +31,15 @@ Log& TheLog() {
 
 }  // namespace
 
-void KeepPortLine(int port, std::string line, std::string what) {
+void KeepPortLine(int port, std::string device, PortReport report) {
   Log& log = TheLog();
   std::lock_guard lock(log.mutex);
   PortLine kept{.index = log.count++,
                 .port = port,
-                .line = std::move(line),
-                .what = std::move(what),
+                .device = std::move(device),
+                .report = std::move(report),
                 .at = std::chrono::system_clock::now()};
-  kept.loss = kept.what.starts_with("lost");
-  if (kept.loss) log.losses[port] = kept;
+  if (IsLoss(kept.report)) log.losses[port] = kept;
   std::deque<PortLine>& lines = log.lines[port];
   lines.push_back(std::move(kept));
   if (lines.size() > kKeptPerPort) lines.pop_front();

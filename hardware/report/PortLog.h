@@ -1,6 +1,6 @@
-// What the port library has said in this run, kept per port with the time it was said, so
-// that a window can show it where its user looks; stderr only has a copy. Safe to use from
-// any thread.
+// What the port library has said in this run, kept per port as kinds with the time they were
+// said, so that a window can say them in its own words where its user looks; stderr has them in
+// English. Safe to use from any thread.
 #pragma once
 
 #include <chrono>
@@ -9,19 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "ReportKinds.h"
+
 namespace hardware {
 
 struct PortLine {
   uint64_t index = 0;  // counts every line of the run, from 0
   int port = 0;        // 0 for a line about no one port
-  std::string line;    // as printed on stderr
-  std::string what;    // the part after "COM<n> (<path>): "
+  std::string device;  // the path the line names; empty for a line about no one port
+  PortReport report;
   std::chrono::system_clock::time_point at;
-  bool loss = false;  // the device went away
 };
 
 // Keeps a line that was printed. Only the port report calls this.
-void KeepPortLine(int port, std::string line, std::string what);
+void KeepPortLine(int port, std::string device, PortReport report);
 
 // The number of lines said so far: a mark for PortLinesSince.
 uint64_t PortLinesSoFar();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "EnglishReport.h"
 #include "PortLog.h"
 
 namespace hardware {
@@ -38,21 +40,16 @@ std::string PortLineText(int port, const std::string& path, const std::string& w
   return "COM" + std::to_string(port) + " (" + Printable(path) + "): " + what;
 }
 
-void Report(int port, const std::string& path, const std::string& what) {
-  std::string line = PortLineText(port, path, what);
-  std::fprintf(stderr, "%s\n", line.c_str());
-  KeepPortLine(port, std::move(line), what);
+void Report(int port, const std::string& path, report::Kind kind) {
+  PortReport said{std::move(kind)};
+  std::fprintf(stderr, "%s\n", PortLineText(port, path, EnglishText(said, port)).c_str());
+  KeepPortLine(port, path, std::move(said));
 }
 
-void ReportGeneral(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  KeepPortLine(0, line, line);
-}
-
-std::string UseAnother(int port) {
-  const std::string name = "COM" + std::to_string(port);
-  return "right-click " + name + " in the window and choose the device the interface is on, or " +
-         "set HARDWARE_" + name + "=/dev/serial/by-id/... (or =sim) before the start";
+void ReportGeneral(report::Kind kind) {
+  PortReport said{std::move(kind)};
+  std::fprintf(stderr, "%s\n", EnglishText(said, 0).c_str());
+  KeepPortLine(0, "", std::move(said));
 }
 
 }  // namespace hardware

@@ -1,29 +1,27 @@
-// The lines on stderr that say what is wrong with a port and what to do. Each line is also
-// kept for the window (PortLog.h).
+// The lines on stderr that say what is wrong with a port and what to do, in English. Each
+// report is also kept for the window (PortLog.h), as its kind.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "ReportKinds.h"
+
 namespace hardware {
 
-// "COM<port> (<path>): <what>" as one line; control characters in the path are shown
-// escaped, so that a device name cannot start a line of its own.
-void Report(int port, const std::string& path, const std::string& what);
+// "COM<port> (<path>): <what>" as one line, `what` in English.
+void Report(int port, const std::string& path, report::Kind kind);
 
 // A line about no one port, such as the port map file's.
-void ReportGeneral(const std::string& line);
+void ReportGeneral(report::Kind kind);
 
-// The line Report prints, without its line break.
+// "COM<port> (<path>): <what>", in whichever language `what` is; control characters in the
+// path are shown escaped, so that a device name cannot start a line of its own.
 std::string PortLineText(int port, const std::string& path, const std::string& what);
 
-// A control character or DEL: Report shows it escaped, and no device path that holds one is
+// A control character or DEL: a line shows it escaped, and no device path that holds one is
 // mapped to a port.
 bool IsControlCharacter(unsigned char c);
 bool HasControlCharacters(std::string_view text);
-
-// What to do instead: choose the device the interface is on in the window, or map the port
-// name to it, or to sim.
-std::string UseAnother(int port);
 
 }  // namespace hardware

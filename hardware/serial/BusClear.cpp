@@ -35,10 +35,4 @@ BusClearResult ClearBus(LineDevice& lines, Clock& clock) {
   return BusClearResult::kFree;
 }
 
-std::string SdaHeldLowText() {
-  return "SDA is held low by a device on the bus; nine clocks did not free it, so the "
-         "interface check fails; switch the interface's power off and on, or unplug what holds "
-         "the bus";
-}
-
 }  // namespace hardware

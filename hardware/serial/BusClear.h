@@ -5,8 +5,6 @@
 // sent.
 #pragma once
 
-#include <string>
-
 #include "Clock.h"
 #include "LineDevice.h"
 
@@ -23,8 +21,5 @@ enum class BusClearResult {
 // 10 us; the reads go through `lines`, so a port that reports late waits that out first.
 // Leaves SCL high and SDA released, whatever the result.
 BusClearResult ClearBus(LineDevice& lines, Clock& clock);
-
-// The line for a bus that stays held low.
-std::string SdaHeldLowText();
 
 }  // namespace hardware

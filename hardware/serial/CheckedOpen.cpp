@@ -8,13 +8,11 @@
 #include <termios.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "ConsoleCheck.h"
-#include "PortReport.h"
 #include "PosixCalls.h"
 
 namespace hardware {
@@ -26,30 +24,23 @@ bool IsNativeUartNode(dev_t node) {
   return major(node) == 4 && minor(node) >= 64;
 }
 
-std::string WhyNotOpened(int error, int port, dev_t node) {
+report::OpenReason WhyNotOpened(int error, dev_t node) {
   switch (error) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
-      return "no such device; " + UseAnother(port);
+      return report::NoSuchDevice{};
     case EACCES:
     case EPERM:
-      return "permission denied; add yourself to the dialout group and log in again";
+      return report::NoPermission{};
     case EBUSY:
-      return BusyText();
+      return report::Busy{};
     case EIO:
-      if (IsNativeUartNode(node)) {
-        return "no serial port hardware behind this device; " + UseAnother(port);
-      }
+      if (IsNativeUartNode(node)) return report::NoUart{};
       [[fallthrough]];
     default:
-      return std::string(std::strerror(error)) + "; " + UseAnother(port);
+      return report::OpenFailed{.error = error};
   }
-}
-
-std::string NotRaw(int error, int port) {
-  return "cannot be set to raw 9600 8N1 (" + std::string(std::strerror(error)) + "); " +
-         UseAnother(port);
 }
 
 // Raw 9600 8N1. CLOCAL: DCD is a bus wire here, not a carrier. No flow control, else the
@@ -107,10 +98,6 @@ class OpenFile {
 
 }  // namespace
 
-std::string BusyText() {
-  return "busy, another program holds it; stop ModemManager or whatever holds it";
-}
-
 bool IsUsbTransferError(int error) {
   return error == EPROTO || error == ETIMEDOUT || error == EPIPE || error == ESHUTDOWN;
 }
@@ -119,8 +106,8 @@ bool IsHangUp(int error) {
   return error == EIO || error == ENXIO || error == ENODEV || IsUsbTransferError(error);
 }
 
-OpenResult OpenChecked(int port, const std::string& path) {
-  const auto refuse = [](std::string why, int error = 0) {
+OpenResult OpenChecked(const std::string& path) {
+  const auto refuse = [](report::OpenReason why, int error = 0) {
     OpenResult result;
     result.why = std::move(why);
     result.error = error;
@@ -128,15 +115,15 @@ OpenResult OpenChecked(int port, const std::string& path) {
     return result;
   };
   const auto failed = [&](int error, dev_t node) {
-    return refuse(WhyNotOpened(error, port, node), error);
+    return refuse(WhyNotOpened(error, node), error);
   };
 
   // Looked at by stat first: opening the console, even briefly, could already disturb it.
   struct stat node {};
   if (Posix().stat(path.c_str(), &node) != 0) return failed(errno, 0);
   if (S_ISCHR(node.st_mode)) {
-    if (const char* never = WhyNeverDriven(node.st_rdev)) {
-      return refuse(never + std::string("; ") + UseAnother(port));
+    if (const std::optional<report::NeverDriven> never = WhyNeverDriven(node.st_rdev)) {
+      return refuse(*never);
     }
   }
 
@@ -145,39 +132,37 @@ OpenResult OpenChecked(int port, const std::string& path) {
   if (file.get() < 0) return failed(errno, node.st_rdev);
   const std::optional<dev_t> device = DeviceBehind(file.get(), node.st_rdev);
   if (!device) return failed(errno, node.st_rdev);
-  if (const char* never = WhyNeverDriven(*device)) {
-    return refuse(never + std::string("; ") + UseAnother(port));
+  if (const std::optional<report::NeverDriven> never = WhyNeverDriven(*device)) {
+    return refuse(*never);
   }
 
   // Right after that check, so that no other program slips in while the port is set up.
   if (Posix().ioctl(file.get(), TIOCEXCL, nullptr) != 0) {
     const int error = errno;
-    return refuse("cannot be made exclusive (TIOCEXCL: " + std::string(std::strerror(error)) +
-                      "); " + UseAnother(port),
-                  error);
+    return refuse(report::NotExclusive{.error = error}, error);
   }
   file.MadeExclusive();
   if (Posix().flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    return errno == EWOULDBLOCK ? refuse(BusyText(), EBUSY) : failed(errno, node.st_rdev);
+    return errno == EWOULDBLOCK ? refuse(report::Busy{}, EBUSY) : failed(errno, node.st_rdev);
   }
   int lines = 0;
   if (Posix().ioctl(file.get(), TIOCMGET, &lines) != 0) {
     if (errno == ENOTTY || errno == EINVAL) {
       ClearHangUp(file.get());
-      return refuse("not a serial port with modem lines; " + UseAnother(port));
+      return refuse(report::NoModemLines{});
     }
     return failed(errno, node.st_rdev);
   }
   termios settings{};
   if (Posix().tcgetattr(file.get(), &settings) != 0) {
     const int error = errno;
-    return refuse(NotRaw(error, port), error);
+    return refuse(report::NotRaw{.error = error}, error);
   }
   MakeRaw9600(settings);
   if (Posix().tcsetattr(file.get(), TCSANOW, &settings) != 0) {
     const int error = errno;
     ClearHangUp(file.get());
-    return refuse(NotRaw(error, port), error);
+    return refuse(report::NotRaw{.error = error}, error);
   }
   OpenResult opened;
   opened.fd = file.release();

@@ -13,21 +13,20 @@
 
 #include <string>
 
+#include "ReportKinds.h"
+
 namespace hardware {
 
 struct OpenResult {
-  int fd = -1;        // set up for the bus, or -1
-  dev_t device = 0;   // the device the descriptor reaches, when open
-  std::string why;    // when not open: what is wrong and what to do
-  int error = 0;      // when not open: the system's error, 0 for a refusal of our own
-  bool gone = false;  // when not open: the device is not there (yet)
+  int fd = -1;             // set up for the bus, or -1
+  dev_t device = 0;        // the device the descriptor reaches, when open
+  report::OpenReason why;  // when not open: what is wrong
+  int error = 0;           // when not open: the system's error, 0 for a refusal of our own
+  bool gone = false;       // when not open: the device is not there (yet)
 };
 
-// Opens `path` as COM<port>: exclusive, raw 9600 8N1, no flow control, HUPCL off.
-OpenResult OpenChecked(int port, const std::string& path);
-
-// What a device another program holds is said to be.
-std::string BusyText();
+// Opens `path` for a port: exclusive, raw 9600 8N1, no flow control, HUPCL off.
+OpenResult OpenChecked(const std::string& path);
 
 // The errors some USB serial drivers pass up through the line calls while an adapter is
 // being torn down; an adapter that is still there may give EPIPE and ETIMEDOUT too.

@@ -13,7 +13,7 @@ PortTimes RunOpening(LineDevice& lines, LateInputs& inputs, CallTimes& times, in
   inputs.Measure(lines, CurrentClock());
   if (ClearBus(lines, CurrentClock()) == BusClearResult::kSdaHeldLow &&
       FirstNote(device, DeviceNote::kSdaHeldLow)) {
-    Report(port, path, SdaHeldLowText());
+    Report(port, path, report::SdaHeldLow{});
   }
   times.Stop();
   return times.Medians(inputs.LagUs(), inputs.SettleUs());

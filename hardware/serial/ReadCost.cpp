@@ -1,7 +1,6 @@
 #include "ReadCost.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "DeviceNotes.h"
@@ -26,13 +25,6 @@ int64_t Median(std::vector<int64_t> times) {
   return times[times.size() / 2];
 }
 
-std::string Ms(double us) {
-  if (us < 10) return "under 0.01 ms";
-  char text[32];
-  std::snprintf(text, sizeof text, us < 10'000 ? "about %.2g ms" : "about %.0f ms", us / 1000);
-  return text;
-}
-
 }  // namespace
 
 double ConverterReadUs(const PortTimes& times) {
@@ -45,18 +37,6 @@ double ConverterReadUs(const PortTimes& times) {
 
 bool ReadIsSlow(const PortTimes& times) {
   return ConverterReadUs(times) > kSlowerThanNative * kNativeReadUs;
-}
-
-std::string ReadCostText(const PortTimes& times) {
-  std::string text =
-      "each line write takes " + Ms(times.write_us) + " and each read " + Ms(times.read_us);
-  if (times.settle_us > 0) {
-    text += "; its input lines show a change " + Ms(times.lag_us) +
-            " after the write that made it has ended, and each read waits " + Ms(times.settle_us) +
-            " for them";
-  }
-  return text + "; so one converter read takes " + Ms(ConverterReadUs(times)) +
-         " (a native port: " + Ms(kNativeReadUs) + ")";
 }
 
 void CallTimes::Start() {
@@ -80,7 +60,13 @@ PortTimes CallTimes::Medians(int64_t lag_us, int64_t settle_us) const {
 void SayReadCostOnce(int port, const std::string& path, const std::string& device,
                      const PortTimes& times) {
   if (ReadIsSlow(times) && FirstNote(device, DeviceNote::kReadCost)) {
-    Report(port, path, ReadCostText(times));
+    Report(port, path,
+           report::ReadCost{.write_us = times.write_us,
+                            .read_us = times.read_us,
+                            .lag_us = times.lag_us,
+                            .settle_us = times.settle_us,
+                            .converter_us = ConverterReadUs(times),
+                            .native_us = kNativeReadUs});
   }
 }
 

@@ -23,9 +23,6 @@ double ConverterReadUs(const PortTimes& times);
 // True when a read costs clearly more than on a native port, where it takes about 4.3 ms.
 bool ReadIsSlow(const PortTimes& times);
 
-// What the line calls take and what one converter read takes, next to a native port.
-std::string ReadCostText(const PortTimes& times);
-
 // The line calls of an open, timed while it is on: writes and reads apart, up to 16 of each.
 class CallTimes {
  public:

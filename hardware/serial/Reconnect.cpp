@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "CheckedOpen.h"
@@ -27,18 +26,7 @@ constexpr int64_t kLongestRetryIntervalUs = 4'000'000;
 constexpr int64_t kDeviceSettlesUs = 2'000'000;
 constexpr int64_t kNever = -1;
 
-std::string FailsAgainText(int error) {
-  return "fails again right after it is opened (" + std::string(std::strerror(error)) +
-         "); it is tried again quietly, less and less often, up to every " +
-         std::to_string(kLongestRetryIntervalUs / 1'000'000) + " s, and said when it is back";
-}
-
 }  // namespace
-
-std::string LostText(int error) {
-  return "lost (" + std::string(std::strerror(error)) +
-         "); its lines read low until the device is back, then it is opened again by itself";
-}
 
 Reconnect::Reconnect(int port, std::string path) : port_(port), path_(std::move(path)) {}
 
@@ -46,14 +34,14 @@ void Reconnect::Opened() {
   opened_at_us_ = CurrentClock().NowUs();
 }
 
-void Reconnect::LetGo(int error, const std::string& lost) {
+void Reconnect::LetGo(const report::Lost& lost) {
   ++losses_;
   const int64_t now = CurrentClock().NowUs();
   last_call_us_ = now;
   refusal_reported_ = false;
   found_at_us_ = kNever;
   if (reopened_ && now - opened_at_us_ < kRightAfterOpenUs) {
-    FailsAgain(error);
+    FailsAgain(lost.error);
   } else {
     quiet_ = false;
     back_pending_ = false;
@@ -67,7 +55,11 @@ void Reconnect::LetGo(int error, const std::string& lost) {
 void Reconnect::FailsAgain(int error) {
   retry_interval_us_ = std::min(2 * retry_interval_us_, kLongestRetryIntervalUs);
   back_pending_ = false;
-  if (!std::exchange(quiet_, true)) Report(port_, path_, FailsAgainText(error));
+  if (!std::exchange(quiet_, true)) {
+    Report(
+        port_, path_,
+        report::FailsAgain{.error = error, .longest_retry_s = kLongestRetryIntervalUs / 1'000'000});
+  }
 }
 
 bool Reconnect::Ready(bool open, const std::function<std::optional<Refusal>()>& open_again) {
@@ -82,7 +74,7 @@ void Reconnect::SayBackOnceItStays() {
   back_pending_ = false;
   quiet_ = false;
   retry_interval_us_ = kRetryIntervalUs;
-  Report(port_, path_, "back, opened again");
+  Report(port_, path_, report::Back{});
 }
 
 // Quiet while the device is not there; a device that is back but cannot be used is said
@@ -104,7 +96,7 @@ bool Reconnect::TryToComeBack(const std::function<std::optional<Refusal>()>& ope
   if (quiet_) {
     back_pending_ = true;
   } else {
-    Report(port_, path_, "back, opened again");
+    Report(port_, path_, report::Back{});
   }
   return true;
 }
@@ -122,10 +114,10 @@ void Reconnect::Refused(const Refusal& refusal, int64_t now) {
   }
   if (refusal.gone) return;
   if (found_at_us_ == kNever) found_at_us_ = now;
-  const bool settling = (refusal.error == EACCES || refusal.error == EBUSY) &&
-                        now - found_at_us_ < kDeviceSettlesUs;
+  const bool settling =
+      (refusal.error == EACCES || refusal.error == EBUSY) && now - found_at_us_ < kDeviceSettlesUs;
   if (!settling && !std::exchange(refusal_reported_, true)) {
-    Report(port_, path_, "back, but " + refusal.why);
+    Report(port_, path_, report::BackBut{.why = refusal.why});
   }
 }
 

@@ -12,18 +12,16 @@
 #include <optional>
 #include <string>
 
+#include "ReportKinds.h"
+
 namespace hardware {
 
 // Why an attempt to open the device again did not open it.
 struct Refusal {
-  int error = 0;      // the system's error, 0 for a refusal of our own
-  std::string why;    // what is wrong and what to do
-  bool gone = false;  // the device is not there (yet)
+  int error = 0;           // the system's error, 0 for a refusal of our own
+  report::OpenReason why;  // what is wrong
+  bool gone = false;       // the device is not there (yet)
 };
-
-// "lost (<reason>); its lines read low until the device is back, then it is opened again by
-// itself": the start of every port's lost line.
-std::string LostText(int error);
 
 class Reconnect {
  public:
@@ -31,8 +29,8 @@ class Reconnect {
 
   // Every open that succeeded, the first and each later one, begins to use the device.
   void Opened();
-  // The device failed with `error` and the port has let go of it; `lost` is what to say.
-  void LetGo(int error, const std::string& lost);
+  // The device failed and the port has let go of it; `lost` is what to say.
+  void LetGo(const report::Lost& lost);
   // Before every line call: true when the device may be used. A port whose device is gone
   // calls `open_again` when it is time; that opens the device and begins to use it, and
   // returns nothing or why it could not be opened.

@@ -3,7 +3,6 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -11,35 +10,18 @@
 #include "DeviceIdentity.h"
 #include "InputLag.h"
 #include "LineCalls.h"
-#include "PortReport.h"
 #include "PortOpening.h"
+#include "PortReport.h"
 #include "PosixCalls.h"
 #include "ReadCost.h"
 #include "UsbAdapter.h"
 
 namespace hardware {
 
-namespace {
-
-std::string TtyLostText(int error, int port, bool usb, const std::string& path) {
-  std::string text = LostText(error);
-  if (usb && !path.starts_with("/dev/serial/by-id/")) {
-    const std::string name = "COM" + std::to_string(port);
-    text +=
-        "; name a USB adapter by its stable link, which keeps its name when it is plugged "
-        "in again: right-click " +
-        name + " and choose its /dev/serial/by-id/ entry, or set HARDWARE_" + name +
-        "=/dev/serial/by-id/...";
-  }
-  return text;
-}
-
-}  // namespace
-
 std::unique_ptr<SerialPort> SerialPort::Open(int port, const std::string& path) {
-  const OpenResult opened = OpenChecked(port, path);
+  const OpenResult opened = OpenChecked(path);
   if (opened.fd < 0) {
-    Report(port, path, opened.why);
+    Report(port, path, report::Refused{.why = opened.why});
     return nullptr;
   }
   std::unique_ptr<SerialPort> serial(new SerialPort(port, path));
@@ -128,14 +110,16 @@ void SerialPort::Failed(int error) {
     return;
   }
   if (std::exchange(failed_, true)) return;
-  Report(port_, path_,
-         "a line call failed (" + std::string(std::strerror(error)) + "); that call reads low");
+  Report(port_, path_, report::LineCallFailed{.error = error});
 }
 
 void SerialPort::LetGo(int error) {
   Posix().close(fd_);
   fd_ = -1;
-  reconnect_.LetGo(error, TtyLostText(error, port_, usb_, path_));
+  // A USB adapter's by-id link stays with it when it is plugged in again; its ttyUSB name may
+  // go to another adapter.
+  reconnect_.LetGo(report::Lost{.error = error,
+                                .unstable_name = usb_ && !path_.starts_with("/dev/serial/by-id/")});
 }
 
 bool SerialPort::Ready() {
@@ -143,7 +127,7 @@ bool SerialPort::Ready() {
 }
 
 std::optional<Refusal> SerialPort::OpenAgain() {
-  const OpenResult opened = OpenChecked(port_, path_);
+  const OpenResult opened = OpenChecked(path_);
   if (opened.fd < 0) return Refusal{.error = opened.error, .why = opened.why, .gone = opened.gone};
   Begin(opened);
   return std::nullopt;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "EnglishReport.h"
 #include "PortConfig.h"
 #include "PortLog.h"
 #include "PortMap.h"
@@ -175,8 +176,8 @@ TEST_F(PortConfigTest, ARefusedDeviceIsNeitherMappedNorWritten) {
   EXPECT_EQ(ReadAll(file_), "# kept\n");
   const std::vector<hardware::PortLine> said = hardware::PortLinesSince(1, 0);
   ASSERT_EQ(said.size(), 5u);
-  EXPECT_EQ(said[3].what, "not chosen: begins or ends in a blank");
-  EXPECT_EQ(said.back().what, "not chosen: not an absolute path");
+  EXPECT_EQ(hardware::EnglishText(said[3].report, 1), "not chosen: begins or ends in a blank");
+  EXPECT_EQ(hardware::EnglishText(said.back().report, 1), "not chosen: not an absolute path");
 }
 
 TEST_F(PortConfigTest, AFileThatCannotBeReadOrHasBadLinesGetsOneLinePerRun) {
@@ -330,7 +331,7 @@ TEST_F(PortConfigTest, AReaderSeesTheOldFileOrTheNewNeverAPart) {
     }
   });
   for (int write = 0; write < 200; ++write) {
-    ASSERT_EQ(hardware::WritePortLine(1, write % 2 == 0 ? "/dev/b" : "/dev/a"), "");
+    ASSERT_FALSE(hardware::WritePortLine(1, write % 2 == 0 ? "/dev/b" : "/dev/a"));
   }
   done = true;
   reader.join();

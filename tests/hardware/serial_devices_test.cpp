@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EnglishReport.h"
 #include "FakeSystemCalls.h"
 #include "SerialDevices.h"
 
@@ -102,7 +103,14 @@ TEST_F(SerialDevicesTest, WhatIsRefusedForGood) {
       {"/dev/ttyUSB0\n", "holds a control character or a line break"},
       {"/dev/tty\tUSB0", "holds a control character or a line break"},
   };
-  for (const Case& c : cases) EXPECT_EQ(hardware::WhyRefusedForGood(c.path), c.why) << c.path;
+  // In the words of the line that refuses a choice.
+  const auto why = [](const std::string& path) -> std::string {
+    const auto refused = hardware::WhyRefusedForGood(path);
+    if (!refused) return "";
+    const std::string said = hardware::EnglishText({hardware::report::NotChosen{*refused}}, 1);
+    return said.substr(said.find(": ") + 2);
+  };
+  for (const Case& c : cases) EXPECT_EQ(why(c.path), c.why) << c.path;
 }
 
 }  // namespace

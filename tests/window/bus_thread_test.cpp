@@ -288,7 +288,7 @@ TEST_F(BusThreadTest, TheFoundPortIsTestedAgainThenReset) {
   gate_.WaitUntilReached();
   EXPECT_EQ(ports_.opened, (std::vector<int>{1, 1})) << "the search, then the second test";
   EXPECT_EQ(StartLabel(), "Start") << "no Reset before the second test's answer";
-  EXPECT_TRUE(Button(1)->toolTip().contains("checking the interface…"));
+  EXPECT_TRUE(Button(1)->toolTip().contains("Interface wird geprüft…"));
 
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
@@ -511,11 +511,11 @@ TEST_F(BusThreadTest, ACheckWaitingItsTurnIsNotAskedTwiceAndItsAnswerIsShownAtOn
   QMenu* menu = OpenMenu(1);
   ASSERT_NE(menu, nullptr);
   const auto first_item = [&] { return menu->actions().first()->text(); };
-  EXPECT_TRUE(first_item().endsWith(", checking the interface…")) << first_item().toStdString();
+  EXPECT_TRUE(first_item().endsWith(", Interface wird geprüft…")) << first_item().toStdString();
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
   EXPECT_EQ(ports_.opened, std::vector<int>{1}) << "one check";
-  EXPECT_TRUE(first_item().endsWith("10:00:00 interface found")) << first_item().toStdString();
+  EXPECT_TRUE(first_item().endsWith("10:00:00 Interface gefunden")) << first_item().toStdString();
   menu->close();
 
   check_behind_a_read();
@@ -523,11 +523,11 @@ TEST_F(BusThreadTest, ACheckWaitingItsTurnIsNotAskedTwiceAndItsAnswerIsShownAtOn
   QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), Button(1)->mapToGlobal(QPoint(2, 2)));
   QApplication::sendEvent(Button(1), &hover);
   ASSERT_TRUE(QToolTip::isVisible());
-  EXPECT_TRUE(QToolTip::text().contains("checking the interface…"));
+  EXPECT_TRUE(QToolTip::text().contains("Interface wird geprüft…"));
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
   ASSERT_TRUE(QToolTip::isVisible());
-  EXPECT_TRUE(QToolTip::text().contains("interface found")) << QToolTip::text().toStdString();
+  EXPECT_TRUE(QToolTip::text().contains("Interface gefunden")) << QToolTip::text().toStdString();
   QToolTip::hideText();
 }
 

@@ -172,7 +172,8 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   EXPECT_TRUE(com1->isChecked());
   QTextDocument state;
   state.setHtml(com1->toolTip());
-  EXPECT_TRUE(state.toPlainText().contains("interface found")) << state.toPlainText().toStdString();
+  EXPECT_TRUE(state.toPlainText().contains("Interface gefunden"))
+      << state.toPlainText().toStdString();
   EXPECT_EQ(Lines(repicked), 1) << "only COM2's missing device: " << repicked;
   Ticks(1);
   EXPECT_EQ(PaintedRows(Bitmap(), 33), 0);

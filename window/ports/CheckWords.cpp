@@ -12,17 +12,21 @@ struct Words {
 // Whole diagnoses that tell more together than their phrases do one by one.
 constexpr Words kWhole[] = {
     {"SCL not high SDA not high ",
-     "the lines read low: nothing is connected or the interface has no power"},
+     "beide Leitungen bleiben tief: nichts ist angeschlossen, oder das Interface hat keinen Strom"},
     {"SCL not low  SDA not low  ",
-     "the lines stay high: the wires do not follow RTS and DTR, so the interface is not on "
-     "this port or does not drive the bus"},
+     "beide Leitungen bleiben hoch: die Drähte folgen RTS und DTR nicht, das Interface ist also "
+     "nicht an diesem Anschluss oder treibt den Bus nicht"},
 };
 
 constexpr Words kPhrases[] = {
-    {"SCL not low  ", "SCL stays high when RTS pulls it low"},
-    {"SDA not low  ", "SDA stays high when DTR pulls it low"},
-    {"SCL not high ", "SCL stays low when RTS releases it (a wire held low, or DCD not connected)"},
-    {"SDA not high ", "SDA stays low when DTR releases it (a wire held low, or CTS not connected)"},
+    {"SCL not low  ", "SCL bleibt hoch, wenn RTS ihn herunterzieht"},
+    {"SDA not low  ", "SDA bleibt hoch, wenn DTR ihn herunterzieht"},
+    {"SCL not high ",
+     "SCL bleibt tief, wenn RTS ihn freigibt (ein Draht wird tief gehalten, oder DCD ist nicht "
+     "angeschlossen)"},
+    {"SDA not high ",
+     "SDA bleibt tief, wenn DTR ihn freigibt (ein Draht wird tief gehalten, oder CTS ist nicht "
+     "angeschlossen)"},
 };
 
 }  // namespace

@@ -125,7 +125,7 @@ void PortMenu::AskAndChoose(int port) {
 
 // For keyboard users, who never see the tooltip.
 void PortMenu::AddStateItems(QMenu* menu, int port, QAction* before) {
-  for (const QString& line : Wrapped(status_.StateLines(port))) {
+  for (const QString& line : Wrapped(status_.StateLines(port, Where::kMenu))) {
     auto* item = new QAction(AsItemText(line), menu);
     item->setEnabled(false);
     menu->insertAction(before, item);
@@ -150,7 +150,7 @@ void PortMenu::UpdateStates() {
 
 void PortMenu::UpdateToolTips() {
   for (const int port : {1, 2})
-    Button(port)->setToolTip(AsPlainToolTip(Wrapped(status_.StateLines(port))));
+    Button(port)->setToolTip(AsPlainToolTip(Wrapped(status_.StateLines(port, Where::kToolTip))));
 }
 
 // The state can change at any time (a device pulled out during a sweep): a tooltip is made

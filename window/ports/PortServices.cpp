@@ -7,7 +7,6 @@
 #include "LineCalls.h"
 #include "PortLog.h"
 #include "PortMap.h"
-#include "PortReport.h"
 #include "SerialDevices.h"
 
 namespace port_library {
@@ -18,16 +17,29 @@ PortSaid Said(const hardware::PortLine& line) {
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(line.at.time_since_epoch()).count();
   return PortSaid{.index = line.index,
-                  .line = QString::fromStdString(line.line),
-                  .what = QString::fromStdString(line.what),
-                  .at = QDateTime::fromMSecsSinceEpoch(ms),
-                  .loss = line.loss};
+                  .port = line.port,
+                  .device = line.device,
+                  .report = std::make_shared<const hardware::PortReport>(line.report),
+                  .at = QDateTime::fromMSecsSinceEpoch(ms)};
+}
+
+// A chip in words: how it is reached, or why it cannot be.
+QString Shown(const hardware::SerialDevice& device) {
+  if (!device.chip) return QString::fromStdString(device.shown);
+  const hardware::ListedChip& chip = *device.chip;
+  if (!device.usable) {
+    return QString(
+               "FTDI-Chip (USB-Bus %1, Gerät %2) direkt über USB: kein Zugriff, die "
+               "udev-Regel fehlt")
+        .arg(chip.bus)
+        .arg(chip.address);
+  }
+  return QString::fromStdString(chip.product + " " + chip.serial) + " – direkt über USB";
 }
 
 PortDevice Device(const hardware::SerialDevice& device) {
-  return PortDevice{.path = QString::fromStdString(device.path),
-                    .shown = QString::fromStdString(device.shown),
-                    .usable = device.usable};
+  return PortDevice{
+      .path = QString::fromStdString(device.path), .shown = Shown(device), .usable = device.usable};
 }
 
 }  // namespace
@@ -86,11 +98,6 @@ uint64_t UnreachedLineCalls() {
 
 void ClosePorts() {
   hardware::ClosePorts();
-}
-
-QString LineText(int port, const QString& device, const QString& what) {
-  return QString::fromStdString(
-      hardware::PortLineText(port, device.toStdString(), what.toStdString()));
 }
 
 std::optional<QString> AskPath(QWidget* parent, int port, const QString& current) {

@@ -7,10 +7,16 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QWidget;
+
+namespace hardware {
+struct PortReport;
+}
 
 struct PortDevice {
   QString path;        // what a choice stores
@@ -25,13 +31,14 @@ struct PortMapped {
   bool environment_set = false;  // HARDWARE_COMn names the port
 };
 
-// One line the port library said about a port.
+// One line the port library said about a port, as its kind: the window says it in its own
+// words (GermanReport.h).
 struct PortSaid {
   uint64_t index = 0;  // counts the lines of the run
-  QString line;        // as on stderr
-  QString what;        // without "COM<n> (<path>): "
+  int port = 0;        // 0 for a line about no one port
+  std::string device;  // the path the line names
+  std::shared_ptr<const hardware::PortReport> report;
   QDateTime at;
-  bool loss = false;
 };
 
 namespace port_library {
@@ -45,7 +52,6 @@ std::optional<PortSaid> LastLoss(int port);
 std::optional<bool> Opened(int port);
 uint64_t UnreachedLineCalls();
 void ClosePorts();
-QString LineText(int port, const QString& device, const QString& what);
 // Asks the user for a device path for COM<port>; nothing when cancelled.
 std::optional<QString> AskPath(QWidget* parent, int port, const QString& current);
 }  // namespace port_library
@@ -70,9 +76,6 @@ struct PortServices {
   std::function<uint64_t()> unreached_line_calls = port_library::UnreachedLineCalls;
   // The end of the ports: the bus thread's last job.
   std::function<void()> close_ports = port_library::ClosePorts;
-  // A line in the style of the library's own.
-  std::function<QString(int port, const QString& device, const QString& what)> line_text =
-      port_library::LineText;
   std::function<std::optional<QString>(QWidget* parent, int port, const QString& current)>
       ask_path = port_library::AskPath;
 };

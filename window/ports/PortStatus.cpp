@@ -35,17 +35,18 @@ QString PortStatus::When(const QDateTime& at) const {
 }
 
 QString PortStatus::CheckText(const Check& check) const {
-  if (check.diagnosis.empty()) return "interface found";
-  if (!check.opened) return "not opened, so the interface check failed";
-  return QString("the interface check failed: %1 (%2)")
+  if (check.diagnosis.empty()) return "Interface gefunden";
+  if (!check.opened) return "nicht geöffnet, daher ist die Interface-Prüfung gescheitert";
+  return QString("die Interface-Prüfung ist gescheitert: %1 (%2)")
       .arg(QString::fromStdString(CheckInWords(check.diagnosis)), Trimmed(check.diagnosis));
 }
 
-QStringList PortStatus::StateLines(int port) const {
+QStringList PortStatus::StateLines(int port, Where where) const {
   const PortMapped mapped = ports_.mapped(port);
   const std::vector<PortSaid> said = ports_.said_since(port, 0);
   const auto found = checks_.find(port);
   const Check* check = found == checks_.end() ? nullptr : &found->second;
+  const auto text = [&](const PortSaid& line) { return GermanText(*line.report, port, where); };
 
   // A port that did not open has its reason in the library's line; the failed check only
   // follows from it.
@@ -54,33 +55,39 @@ QStringList PortStatus::StateLines(int port) const {
   QStringList lines;
   std::optional<uint64_t> shown_index;
   if (const auto asked = checking_.find(port); asked != checking_.end() && asked->second > 0) {
-    lines << "checking the interface…";
+    lines << "Interface wird geprüft…";
   } else if (check_is_last && !reason_said) {
     lines << When(check->at) + " " + CheckText(*check);
     // What the library said while the port was opened for the check, such as its figures.
     for (const PortSaid& line : said) {
-      if (line.index >= check->since) lines << When(line.at) + " " + line.what;
+      if (line.index >= check->since) lines << When(line.at) + " " + text(line);
     }
   } else if (!said.empty()) {
-    lines << When(said.back().at) + " " + said.back().what;
+    lines << When(said.back().at) + " " + text(said.back());
     shown_index = said.back().index;
   } else {
-    lines << "not tested yet";
+    lines << "noch nicht geprüft";
   }
   lines.front() = QString("COM%1: %2, %3").arg(port).arg(mapped.shown, lines.front());
 
   const std::optional<PortSaid> loss = ports_.last_loss(port);
   if (loss && shown_index != loss->index) {
-    lines << "last loss: " + When(loss->at) + " " + loss->what;
+    lines << "zuletzt verloren: " + When(loss->at) + " " + text(*loss);
   }
   if (const std::optional<PortDevice> chip = ports_.direct_chip(mapped.device)) {
-    lines << "an FTDI chip: \"" + chip->shown + "\" in this menu drives it much faster";
+    const QString item = "„" + chip->shown + "“";
+    lines << (where == Where::kMenu
+                  ? "ein FTDI-Chip: " + item + " unten steuert ihn viel schneller an"
+                  : QString("ein FTDI-Chip: %1 im Menü (Rechtsklick auf COM%2) steuert ihn viel "
+                            "schneller an")
+                        .arg(item, QString::number(port)));
   }
   const QString variable = QString("HARDWARE_COM%1").arg(port);
   if (mapped.chosen && mapped.environment_set) {
-    lines << "chosen here for this run; " + variable + " is set and wins again at the next start";
+    lines << "für diesen Lauf hier gewählt; " + variable +
+                 " ist gesetzt und gilt beim nächsten Start wieder";
   } else if (mapped.environment_set) {
-    lines << variable + " is set and names this device at every start";
+    lines << variable + " ist gesetzt und nennt dieses Gerät bei jedem Start";
   }
   return lines;
 }
@@ -89,7 +96,8 @@ QString PortStatus::SearchReasons(uint64_t since, uint64_t until) const {
   QStringList lines;
   const auto said_before_end = [&](int port, uint64_t from) {
     for (const PortSaid& said : ports_.said_since(port, from)) {
-      if (said.index < until) lines << said.line;
+      if (said.index >= until) continue;
+      lines << GermanLine(port, said.device, GermanText(*said.report, port, Where::kMessage));
     }
   };
   // Lines about no one port, such as the port map file's, come once a run, whenever the
@@ -102,8 +110,8 @@ QString PortStatus::SearchReasons(uint64_t since, uint64_t until) const {
         check->second.diagnosis.empty()) {
       continue;
     }
-    lines << ports_.line_text(port, ports_.mapped(port).device,
-                              "opened, but " + CheckText(check->second));
+    lines << GermanLine(port, ports_.mapped(port).device.toStdString(),
+                        "geöffnet, aber " + CheckText(check->second));
   }
   if (!lines.isEmpty()) lines << "";
   lines << kWhatToDo;

@@ -1,6 +1,6 @@
 // What the window knows about each port's state: the port library's lines and the window's
-// own interface checks, in the order they happened. Shown in the port buttons' tooltips, at
-// the top of their menus and in the message after a failed search.
+// own interface checks, in the order they happened. Shown in German in the port buttons'
+// tooltips, at the top of their menus and in the message after a failed search.
 #pragma once
 
 #include <QDateTime>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "GermanReport.h"
 #include "PortServices.h"
 
 // What one interface check of a port found.
@@ -32,10 +33,11 @@ class PortStatus {
   // It ended with `result`, or without one for a port the search did not reach.
   void CheckEnded(int port, const std::optional<PortCheckResult>& result);
 
-  // "COM1: <device>, <time> <last thing said>", or "checking the interface…" while a check is
+  // "COM1: <device>, <time> <last thing said>", or "Interface wird geprüft…" while a check is
   // asked for; then the last loss when something came after it, the direct item of an FTDI
-  // chip behind a tty, then whether HARDWARE_COMn names the port. Plain text.
-  QStringList StateLines(int port) const;
+  // chip behind a tty, then whether HARDWARE_COMn names the port. Plain text, for the tooltip
+  // or the top of the port's menu.
+  QStringList StateLines(int port, Where where) const;
 
   // What the port library said before line `until` (a search's marks): about no one port in
   // this run, about COM1 and COM2 from line `since` on; a line in words for a port that opened

@@ -38,9 +38,12 @@ std::string SaveErrorText(int error) {
     case ESTALE:
     case ENOTCONN:
       return "Der Datenträger ist nicht mehr erreichbar";
-    default: {
-      const char* name = strerrorname_np(error);
-      return std::string("Unerwarteter Fehler ") + (name != nullptr ? name : std::to_string(error));
-    }
+    default:
+      return UnexpectedErrorText(error);
   }
+}
+
+std::string UnexpectedErrorText(int error) {
+  const char* name = strerrorname_np(error);
+  return std::string("Unerwarteter Fehler ") + (name != nullptr ? name : std::to_string(error));
 }

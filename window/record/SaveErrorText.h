@@ -5,3 +5,7 @@
 #include <string>
 
 std::string SaveErrorText(int error);
+
+// "Unerwarteter Fehler EPROTO": an error the window has no words of its own for, when saving
+// and on the ports alike.
+std::string UnexpectedErrorText(int error);

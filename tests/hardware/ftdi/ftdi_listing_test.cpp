@@ -19,10 +19,16 @@ namespace {
 
 using ftditest::FtdiTest;
 
+// A tty by what it shows, a chip by what its item is made of.
 std::vector<std::string> Shown(const std::vector<hardware::SerialDevice>& devices) {
   std::vector<std::string> shown;
   for (const hardware::SerialDevice& device : devices) {
-    shown.push_back(device.path + " | " + device.shown + (device.usable ? "" : " | unusable"));
+    const std::string what = device.chip
+                                 ? "chip " + device.chip->product + " " + device.chip->serial +
+                                       " at " + std::to_string(device.chip->bus) + "." +
+                                       std::to_string(device.chip->address)
+                                 : device.shown;
+    shown.push_back(device.path + " | " + what + (device.usable ? "" : " | unusable"));
   }
   return shown;
 }
@@ -53,10 +59,9 @@ TEST_F(FtdiTest, EachDrivableChipIsListedBesideItsTtyAndNoneIsClaimed) {
   EXPECT_EQ(Shown(hardware::ListSerialDevices()),
             (std::vector<std::string>{
                 by_id + " | " + by_id + " (" + pts + ")",
-                "ftdi:A10K7Q3D | FT232R USB UART A10K7Q3D – direkt über USB",
-                "ftdi:HIDDEN | FT231X USB UART HIDDEN – direkt über USB",
-                " | FTDI-Chip (USB-Bus 1, Gerät 11) direkt über USB: kein Zugriff, die "
-                "udev-Regel fehlt | unusable",
+                "ftdi:A10K7Q3D | chip FT232R USB UART A10K7Q3D at 1.5",
+                "ftdi:HIDDEN | chip FT231X USB UART HIDDEN at 1.10",
+                " | chip   at 1.11 | unusable",
             }));
   EXPECT_EQ(model_->Opens(), 0);
   EXPECT_EQ(model_->Events(listed), std::vector<std::string>{});
@@ -74,7 +79,7 @@ TEST_F(FtdiTest, EachDrivableChipIsListedBesideItsTtyAndNoneIsClaimed) {
   // A chip held has no tty: it is listed all the same, after the ttys.
   ASSERT_TRUE(I2C_Init(1));
   EXPECT_EQ(Shown(hardware::ListSerialDevices()).front(),
-            "ftdi:A10K7Q3D | FT232R USB UART A10K7Q3D – direkt über USB");
+            "ftdi:A10K7Q3D | chip FT232R USB UART A10K7Q3D at 1.5");
 }
 
 TEST_F(FtdiTest, TheNameCountsInThePortMapFileAndAChoiceKeepsIt) {

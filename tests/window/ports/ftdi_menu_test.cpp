@@ -18,6 +18,7 @@
 #include "FtdiModel.h"
 #include "PortMenus.h"
 #include "Pty.h"
+#include "ReportCases.h"
 #include "Rig.h"
 #include "SavedEnvironment.h"
 #include "TForm1.h"
@@ -110,10 +111,26 @@ TEST_F(FtdiMenuTest, TheChipsItemFollowsItsTtyAndChoosingItRecordsThroughTheChip
   EXPECT_TRUE(Button(1)->isChecked());
   EXPECT_EQ(PortsFile(), "COM1=ftdi:A10K7Q3D\nCOM2=/nonexistent/two\n");
   EXPECT_TRUE(ToolTip(1).startsWith("COM1: ftdi:A10K7Q3D, ")) << ToolTip(1).toStdString();
-  EXPECT_TRUE(ToolTip(1).contains("interface found")) << ToolTip(1).toStdString();
+  EXPECT_TRUE(ToolTip(1).contains("Interface gefunden")) << ToolTip(1).toStdString();
+  EXPECT_EQ(windowtest::EnglishWordsIn(ToolTip(1)), "");
   form_->Timer1Timer();
   EXPECT_EQ(form_->State().NewSample, 0x40302010u);
   EXPECT_EQ(form_->State().NewStatus, ReadStatus::kMeasured);
+}
+
+// A chip whose strings cannot be read for want of access is there, but cannot be chosen.
+TEST_F(FtdiMenuTest, AChipWithoutAccessIsADisabledItemThatSaysWhy) {
+  fake::ChipModel& denied = model_->Plug(
+      {.serial = "DENIED", .address = 11, .tty = "", .in_sysfs = false, .board = &board_});
+  model_->DenyAccess(denied, true);
+  Start();
+  QMenu* menu = windowtest::OpenPortMenu(*form_, 1);
+  ASSERT_NE(menu, nullptr);
+  QAction* item = windowtest::Item(
+      *menu, "FTDI-Chip (USB-Bus 1, Gerät 11) direkt über USB: kein Zugriff, die udev-Regel fehlt");
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isEnabled());
+  menu->close();
 }
 
 TEST_F(FtdiMenuTest, TheStateLineOfTheChipsTtyPointsToItsItem) {
@@ -125,8 +142,8 @@ TEST_F(FtdiMenuTest, TheStateLineOfTheChipsTtyPointsToItsItem) {
   menu->actions()[tty]->trigger();
   menu->close();
   EXPECT_TRUE(Button(2)->isChecked());
-  EXPECT_TRUE(
-      ToolTip(2).contains("an FTDI chip: \"" + kChipItem + "\" in this menu drives it much faster"))
+  EXPECT_TRUE(ToolTip(2).contains("ein FTDI-Chip: „" + kChipItem +
+                                  "“ im Menü (Rechtsklick auf COM2) steuert ihn viel schneller an"))
       << ToolTip(2).toStdString();
 }
 

@@ -1,7 +1,7 @@
 // The way from a failed start to a recording without a terminal: the reasons in the message,
-// the port buttons' menus and tooltips, and the port map file they write. Through the real
-// port map and port code on a pseudo-terminal whose modem lines loop back like a working
-// interface, linked from a scratch /dev/serial/by-id.
+// the port buttons' menus and tooltips, all in German while stderr stays English, and the port
+// map file they write. Through the real port map and port code on a pseudo-terminal whose modem
+// lines loop back like a working interface, linked from a scratch /dev/serial/by-id.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -28,6 +28,7 @@
 #include "PortLog.h"
 #include "PortMenus.h"
 #include "Pty.h"
+#include "ReportCases.h"
 #include "Rig.h"
 #include "SavedEnvironment.h"
 #include "SerialDevices.h"
@@ -155,12 +156,19 @@ TEST_F(PortMenuTest, AFailedSearchShowsWhatThePortLibrarySaidAboutEachPort) {
   ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
   const QStringList reasons = reasons_.front().split('\n');
   ASSERT_EQ(reasons.size(), 4) << reasons_.front().toStdString();
-  EXPECT_TRUE(reasons[0].startsWith("COM1 (/nonexistent/one): no such device; right-click COM1"));
-  EXPECT_TRUE(reasons[1].startsWith("COM2 (/nonexistent/two): no such device; right-click COM2"));
+  // What to do is said once, at the end.
+  EXPECT_EQ(reasons[0], "COM1 (/nonexistent/one): Gerät nicht vorhanden");
+  EXPECT_EQ(reasons[1], "COM2 (/nonexistent/two): Gerät nicht vorhanden");
   EXPECT_EQ(reasons[2], "");
   EXPECT_EQ(reasons[3], kWhatToDo);
-  // The same words as on stderr.
-  EXPECT_EQ(err, (reasons[0] + "\n" + reasons[1] + "\n").toStdString());
+  EXPECT_EQ(windowtest::EnglishWordsIn(reasons_.front()), "");
+  // stderr in English, with what to do there.
+  const std::string use_another =
+      " in the window and choose the device the interface is on, or set HARDWARE_COM";
+  EXPECT_EQ(err, "COM1 (/nonexistent/one): no such device; right-click COM1" + use_another +
+                     "1=/dev/serial/by-id/... (or =sim) before the start\n"
+                     "COM2 (/nonexistent/two): no such device; right-click COM2" +
+                     use_another + "2=/dev/serial/by-id/... (or =sim) before the start\n");
   EXPECT_FALSE(Button(1)->isChecked());
   EXPECT_FALSE(Button(2)->isChecked());
 }
@@ -173,12 +181,12 @@ TEST_F(PortMenuTest, APortThatOpenedButFailedTheCheckGetsALineInWords) {
   ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
   const QStringList reasons = reasons_.front().split('\n');
   ASSERT_EQ(reasons.size(), 4) << reasons_.front().toStdString();
-  EXPECT_EQ(reasons[0], QString::fromStdString(
-                            "COM1 (" + link_ +
-                            "): opened, but the interface check failed: the lines read low: "
-                            "nothing is connected or the interface has no power (SCL not high "
-                            "SDA not high)"));
-  EXPECT_TRUE(reasons[1].startsWith("COM2 (/nonexistent/two): no such device"));
+  EXPECT_EQ(reasons[0], "COM1 (" + QString::fromStdString(link_) +
+                            "): geöffnet, aber die Interface-Prüfung ist gescheitert: beide "
+                            "Leitungen bleiben tief: nichts ist angeschlossen, oder das Interface "
+                            "hat keinen Strom (SCL not high SDA not high)");
+  EXPECT_EQ(reasons[1], "COM2 (/nonexistent/two): Gerät nicht vorhanden");
+  EXPECT_EQ(windowtest::EnglishWordsIn(reasons_.front()), "");
   EXPECT_EQ(reasons[3], kWhatToDo);
 }
 
@@ -195,7 +203,16 @@ TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNex
   ASSERT_GT(state_items, 0) << items.join(" | ").toStdString();
   const QString state = items.mid(0, state_items).join('\n').replace("\n    ", " ");
   EXPECT_TRUE(state.startsWith("COM1: /nonexistent/one, ")) << state.toStdString();
-  EXPECT_TRUE(state.contains("no such device; right-click COM1")) << state.toStdString();
+  // In its own menu, what to do is in the items below; in the tooltip, it is the right-click.
+  EXPECT_TRUE(
+      state.contains("Gerät nicht vorhanden; unten das Gerät wählen, an dem das "
+                     "Interface hängt, oder vor dem Start HARDWARE_COM1="))
+      << state.toStdString();
+  EXPECT_EQ(windowtest::EnglishWordsIn(state), "");
+  const QString tooltip = PlainToolTip(Button(1));
+  EXPECT_TRUE(tooltip.contains("Gerät nicht vorhanden; Rechtsklick auf COM1: das Gerät wählen"))
+      << tooltip.toStdString();
+  EXPECT_EQ(windowtest::EnglishWordsIn(tooltip), "");
   for (qsizetype item = 0; item < state_items; ++item) {
     EXPECT_FALSE(menu->actions()[item]->isEnabled());
     EXPECT_LE(items[item].size(), 80);
@@ -211,7 +228,7 @@ TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNex
   EXPECT_EQ(ReadAll(file_), "# my ports\nCOM1=" + link_ + "\nCOM2=/nonexistent/two\n");
   EXPECT_TRUE(Button(1)->isChecked());
   EXPECT_EQ(calls_.count["open"], 1) << "checking the button tests the port once";
-  EXPECT_TRUE(PlainToolTip(Button(1)).contains("interface found"))
+  EXPECT_TRUE(PlainToolTip(Button(1)).contains("Interface gefunden"))
       << PlainToolTip(Button(1)).toStdString();
 
   // Sampling goes through the new device: a converter read is line calls on it.
@@ -236,8 +253,8 @@ TEST_F(PortMenuTest, TheEnvironmentWinsAtTheStartAndAChoiceInTheWindowForTheRun)
   testing::internal::CaptureStderr();
   StartThreaded();
   ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
-  EXPECT_TRUE(reasons_.front().startsWith("COM1 (/nonexistent/env): no such device"));
-  EXPECT_TRUE(PlainToolTip(Button(1)).contains("HARDWARE_COM1 is set and names this device"));
+  EXPECT_TRUE(reasons_.front().startsWith("COM1 (/nonexistent/env): Gerät nicht vorhanden\n"));
+  EXPECT_TRUE(PlainToolTip(Button(1)).contains("HARDWARE_COM1 ist gesetzt und nennt dieses Gerät"));
 
   Item(*OpenMenu(1), "Simulierte Schnittstelle (sim)")->trigger();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
@@ -246,11 +263,12 @@ TEST_F(PortMenuTest, TheEnvironmentWinsAtTheStartAndAChoiceInTheWindowForTheRun)
   EXPECT_EQ(ReadAll(file_), "COM1=sim\n");
   const QString state = PlainToolTip(Button(1));
   EXPECT_TRUE(state.startsWith("COM1: sim, ")) << state.toStdString();
-  EXPECT_TRUE(state.contains("interface found")) << state.toStdString();
+  EXPECT_TRUE(state.contains("Interface gefunden")) << state.toStdString();
   EXPECT_TRUE(
-      state.contains("chosen here for this run; HARDWARE_COM1 is set and wins again at "
-                     "the next start"))
+      state.contains("für diesen Lauf hier gewählt; HARDWARE_COM1 ist gesetzt und gilt "
+                     "beim nächsten Start wieder"))
       << state.toStdString();
+  EXPECT_EQ(windowtest::EnglishWordsIn(state), "");
 
   testing::internal::CaptureStderr();
   Start();
@@ -289,7 +307,7 @@ TEST_F(PortMenuTest, ATypedPathThatIsRefusedIsNeitherMappedNorWritten) {
             "character or a line break\n");
   EXPECT_EQ(ReadAll(file_), before);
   EXPECT_FALSE(Button(1)->isChecked());
-  EXPECT_TRUE(PlainToolTip(Button(1)).contains("not chosen: holds a control character"));
+  EXPECT_TRUE(PlainToolTip(Button(1)).contains("nicht gewählt: enthält ein Steuerzeichen"));
 }
 
 TEST_F(PortMenuTest, TheTooltipShowsDeviceNamesAsTextAndKeepsTheLastLoss) {
@@ -317,9 +335,10 @@ TEST_F(PortMenuTest, TheTooltipShowsDeviceNamesAsTextAndKeepsTheLastLoss) {
   QApplication::sendEvent(Button(1), &hover);
   const QStringList state = PlainToolTip(Button(1)).split('\n');
   ASSERT_GE(state.size(), 2) << state.join('\n').toStdString();
-  EXPECT_TRUE(state[0].endsWith("back, opened again")) << state[0].toStdString();
-  EXPECT_TRUE(state[1].startsWith("last loss: ")) << state[1].toStdString();
-  EXPECT_TRUE(state[1].contains("lost (Input/output error)")) << state[1].toStdString();
+  EXPECT_TRUE(state[0].endsWith("wieder da, neu geöffnet")) << state[0].toStdString();
+  EXPECT_TRUE(state[1].startsWith("zuletzt verloren: ")) << state[1].toStdString();
+  EXPECT_TRUE(state[1].contains("verloren (Ein-/Ausgabefehler)")) << state[1].toStdString();
+  EXPECT_EQ(windowtest::EnglishWordsIn(state.join('\n')), "");
 }
 
 TEST_F(PortMenuTest, AnUnreadableFileIsOneLineAndTheWindowStillStarts) {
@@ -332,7 +351,10 @@ TEST_F(PortMenuTest, AnUnreadableFileIsOneLineAndTheWindowStillStarts) {
   EXPECT_EQ(std::ranges::count(err, '\n'), 3) << err;  // the file's line, then one per port
   EXPECT_NE(err.find("/plain/velkor/ports.conf (Not a directory)"), std::string::npos) << err;
   ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
-  EXPECT_TRUE(reasons_.front().contains("ports.conf (Not a directory)"));
+  EXPECT_TRUE(reasons_.front().contains(
+      "ports.conf lässt sich nicht lesen (ein Teil des Pfads ist kein Ordner), daher behalten die "
+      "Anschlüsse ihre anderen Geräte\n"));
+  EXPECT_EQ(windowtest::EnglishWordsIn(reasons_.front()), "");
 }
 
 }  // namespace

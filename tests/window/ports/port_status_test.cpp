@@ -1,15 +1,19 @@
-// The state line of a port, from what the port library said and the window's checks, on a
-// clock that stands still; and the check's diagnosis in words.
+// The state lines of a port, from what the port library said and the window's checks, on a
+// clock that stands still, in German where the user reads them; and the check's diagnosis in
+// words.
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
+#include <cerrno>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CheckWords.h"
 #include "PortStatus.h"
+#include "ReportKinds.h"
 
 namespace {
 
@@ -25,12 +29,12 @@ struct Library {
   std::map<int, bool> opened;
   PortMapped mapped{.device = "/dev/ttyUSB0", .shown = "/dev/ttyUSB0"};
 
-  void Say(const QString& what, QDateTime at) {
+  void Say(hardware::report::Kind kind, QDateTime at) {
     said.push_back({.index = said.size(),
-                    .line = "COM1 (/dev/ttyUSB0): " + what,
-                    .what = what,
-                    .at = at,
-                    .loss = what.startsWith("lost")});
+                    .port = 1,
+                    .device = "/dev/ttyUSB0",
+                    .report = std::make_shared<const hardware::PortReport>(std::move(kind)),
+                    .at = at});
   }
 
   PortServices Services() {
@@ -46,7 +50,7 @@ struct Library {
     };
     services.last_loss = [this](int) -> std::optional<PortSaid> {
       for (auto line = said.rbegin(); line != said.rend(); ++line) {
-        if (line->loss) return *line;
+        if (hardware::IsLoss(*line->report)) return *line;
       }
       return std::nullopt;
     };
@@ -74,83 +78,111 @@ class PortStatusTest : public testing::Test {
   PortStatus status_{services_, [this] { return now_; }};
 };
 
+const hardware::report::Lost kPulled{.error = EIO};
+const QString kLost =
+    "verloren (Ein-/Ausgabefehler); bis das Gerät wieder da ist, werden seine Leitungen als tief "
+    "gelesen, dann wird es von selbst wieder geöffnet";
+
+// The tooltip points to the port's menu, the menu to its item below.
 TEST_F(PortStatusTest, ATtyWhoseChipAPortDrivesDirectlyPointsToItsItem) {
   services_.direct_chip = [](const QString& device) -> std::optional<PortDevice> {
     if (device != "/dev/ttyUSB0") return std::nullopt;
     return PortDevice{.path = "ftdi:A10K7Q3D",
                       .shown = "FT232R USB UART A10K7Q3D – direkt über USB"};
   };
-  EXPECT_EQ(status_.StateLines(1),
-            (QStringList{"COM1: /dev/ttyUSB0, not tested yet",
-                         "an FTDI chip: \"FT232R USB UART A10K7Q3D – direkt über USB\" in this "
-                         "menu drives it much faster"}));
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            (QStringList{"COM1: /dev/ttyUSB0, noch nicht geprüft",
+                         "ein FTDI-Chip: „FT232R USB UART A10K7Q3D – direkt über USB“ im Menü "
+                         "(Rechtsklick auf COM1) steuert ihn viel schneller an"}));
+  EXPECT_EQ(status_.StateLines(1, Where::kMenu).last(),
+            "ein FTDI-Chip: „FT232R USB UART A10K7Q3D – direkt über USB“ unten steuert ihn viel "
+            "schneller an");
   library_.mapped = {.device = "ftdi:A10K7Q3D", .shown = "ftdi:A10K7Q3D"};
-  EXPECT_EQ(status_.StateLines(1), QStringList{"COM1: ftdi:A10K7Q3D, not tested yet"});
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            QStringList{"COM1: ftdi:A10K7Q3D, noch nicht geprüft"});
 }
 
 TEST_F(PortStatusTest, TheLastThingSaidWithItsTimeAndTheDateWhenNotToday) {
-  EXPECT_EQ(status_.StateLines(1), QStringList{"COM1: /dev/ttyUSB0, not tested yet"});
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            QStringList{"COM1: /dev/ttyUSB0, noch nicht geprüft"});
 
   library_.opened[1] = true;
   Check(1, 0, "");
-  EXPECT_EQ(status_.StateLines(1), QStringList{"COM1: /dev/ttyUSB0, 10:00:00 interface found"});
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            QStringList{"COM1: /dev/ttyUSB0, 10:00:00 Interface gefunden"});
 
   // The night's loss, seen in the morning.
-  library_.Say("lost (Input/output error)", At(6, 23, 12));
+  library_.Say(kPulled, At(6, 23, 12));
   now_ = At(7, 8, 0);
-  EXPECT_EQ(status_.StateLines(1),
-            QStringList{"COM1: /dev/ttyUSB0, 06.05.2024 23:12:00 lost (Input/output error)"});
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            QStringList{"COM1: /dev/ttyUSB0, 06.05.2024 23:12:00 " + kLost});
 
   // A later "back" does not hide the loss.
-  library_.Say("back, opened again", At(7, 7, 30));
-  EXPECT_EQ(status_.StateLines(1),
-            (QStringList{"COM1: /dev/ttyUSB0, 07:30:00 back, opened again",
-                         "last loss: 06.05.2024 23:12:00 lost (Input/output error)"}));
+  library_.Say(hardware::report::Back{}, At(7, 7, 30));
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            (QStringList{"COM1: /dev/ttyUSB0, 07:30:00 wieder da, neu geöffnet",
+                         "zuletzt verloren: 06.05.2024 23:12:00 " + kLost}));
 }
 
+// What to do is said where the user is: in the tooltip the right-click, in the menu the items.
 TEST_F(PortStatusTest, ACheckAfterAnOpenThatFailedShowsTheLibrarysReason) {
   const uint64_t since = library_.said.size();
-  library_.Say("permission denied; add yourself to the dialout group and log in again",
-               At(6, 9, 59));
+  library_.Say(hardware::report::Refused{hardware::report::NoSuchDevice{}}, At(6, 9, 59));
   library_.opened[1] = false;
   Check(1, since, "SCL not high SDA not high ");
-  EXPECT_EQ(status_.StateLines(1),
-            QStringList{"COM1: /dev/ttyUSB0, 09:59:00 permission denied; add yourself to the "
-                        "dialout group and log in again"});
+  const QString variable = "HARDWARE_COM1=/dev/serial/by-id/... (oder =sim) setzen";
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            QStringList{"COM1: /dev/ttyUSB0, 09:59:00 Gerät nicht vorhanden; Rechtsklick auf "
+                        "COM1: das Gerät wählen, an dem das Interface hängt, oder vor dem Start " +
+                        variable});
+  EXPECT_EQ(status_.StateLines(1, Where::kMenu),
+            QStringList{"COM1: /dev/ttyUSB0, 09:59:00 Gerät nicht vorhanden; unten das Gerät "
+                        "wählen, an dem das Interface hängt, oder vor dem Start " +
+                        variable});
 }
 
 TEST_F(PortStatusTest, APassedCheckKeepsWhatTheLibrarySaidDuringIt) {
   const uint64_t since = library_.said.size();
-  library_.Say("about 0.8 ms per line call", At(6, 9, 59));
+  library_.Say(
+      hardware::report::ReadCost{
+          .write_us = 800, .read_us = 5, .converter_us = 350'000, .native_us = 4260},
+      At(6, 9, 59));
   library_.opened[1] = true;
   Check(1, since, "");
-  EXPECT_EQ(status_.StateLines(1), (QStringList{"COM1: /dev/ttyUSB0, 10:00:00 interface found",
-                                                "09:59:00 about 0.8 ms per line call"}));
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            (QStringList{"COM1: /dev/ttyUSB0, 10:00:00 Interface gefunden",
+                         "09:59:00 jedes Schreiben einer Leitung dauert etwa 0,8 ms und jedes "
+                         "Lesen unter 0,01 ms; so dauert ein Lesen des Konverters etwa 350 ms "
+                         "(an einer eingebauten Schnittstelle: etwa 4,3 ms)"}));
 }
 
 // From the moment a check is asked for until it ends, whatever was said before or during it.
 TEST_F(PortStatusTest, ACheckAskedForIsSaidUntilItEnds) {
-  library_.Say("lost (Input/output error)", At(6, 9, 0));
+  library_.Say(kPulled, At(6, 9, 0));
   status_.CheckAsked(1);
   status_.CheckAsked(1);  // asked again while the first waits
-  EXPECT_EQ(status_.StateLines(1), (QStringList{"COM1: /dev/ttyUSB0, checking the interface…",
-                                                "last loss: 09:00:00 lost (Input/output error)"}));
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            (QStringList{"COM1: /dev/ttyUSB0, Interface wird geprüft…",
+                         "zuletzt verloren: 09:00:00 " + kLost}));
   library_.opened[1] = true;
   status_.CheckEnded(1, std::nullopt);
-  EXPECT_EQ(status_.StateLines(1).front(), "COM1: /dev/ttyUSB0, checking the interface…");
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip).front(),
+            "COM1: /dev/ttyUSB0, Interface wird geprüft…");
   status_.CheckEnded(
       1, PortCheckResult{.since = 1, .mark = 1, .at = now_, .diagnosis = "", .opened = true});
-  EXPECT_EQ(status_.StateLines(1), (QStringList{"COM1: /dev/ttyUSB0, 10:00:00 interface found",
-                                                "last loss: 09:00:00 lost (Input/output error)"}));
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            (QStringList{"COM1: /dev/ttyUSB0, 10:00:00 Interface gefunden",
+                         "zuletzt verloren: 09:00:00 " + kLost}));
 }
 
 TEST_F(PortStatusTest, TheEnvironmentIsNamedWhenItMapsThePort) {
   library_.mapped.environment_set = true;
-  EXPECT_EQ(status_.StateLines(1).last(),
-            "HARDWARE_COM1 is set and names this device at every start");
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip).last(),
+            "HARDWARE_COM1 ist gesetzt und nennt dieses Gerät bei jedem Start");
   library_.mapped.chosen = true;
-  EXPECT_EQ(status_.StateLines(1).last(),
-            "chosen here for this run; HARDWARE_COM1 is set and wins again at the next start");
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip).last(),
+            "für diesen Lauf hier gewählt; HARDWARE_COM1 ist gesetzt und gilt beim nächsten Start "
+            "wieder");
 }
 
 TEST(CheckWords, EachDiagnosisSaysWhichWiresDidNotAnswer) {
@@ -161,15 +193,17 @@ TEST(CheckWords, EachDiagnosisSaysWhichWiresDidNotAnswer) {
   const std::vector<Case> cases = {
       {"", ""},
       {"SCL not high SDA not high ",
-       "the lines read low: nothing is connected or the interface has no power"},
+       "beide Leitungen bleiben tief: nichts ist angeschlossen, oder das Interface hat keinen "
+       "Strom"},
       {"SCL not low  SDA not low  ",
-       "the lines stay high: the wires do not follow RTS and DTR, so the interface is not on "
-       "this port or does not drive the bus"},
+       "beide Leitungen bleiben hoch: die Drähte folgen RTS und DTR nicht, das Interface ist also "
+       "nicht an diesem Anschluss oder treibt den Bus nicht"},
       {"SCL not high ",
-       "SCL stays low when RTS releases it (a wire held low, or DCD not connected)"},
+       "SCL bleibt tief, wenn RTS ihn freigibt (ein Draht wird tief gehalten, oder DCD ist nicht "
+       "angeschlossen)"},
       {"SDA not low  SCL not high ",
-       "SDA stays high when DTR pulls it low; SCL stays low when RTS releases it (a wire held "
-       "low, or DCD not connected)"},
+       "SDA bleibt hoch, wenn DTR ihn herunterzieht; SCL bleibt tief, wenn RTS ihn freigibt (ein "
+       "Draht wird tief gehalten, oder DCD ist nicht angeschlossen)"},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckInWords(c.diagnosis), c.words) << c.diagnosis;
 }

@@ -1,0 +1,37 @@
+#include "ReportKinds.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace hardware {
+
+namespace report {
+
+std::string UsbId(uint16_t product_id, uint16_t bcd_device) {
+  char text[40];
+  std::snprintf(text, sizeof text, "0403:%04x, bcdDevice 0x%04x", unsigned{product_id},
+                unsigned{bcd_device});
+  return text;
+}
+
+// std::to_chars, unlike printf, never takes the decimal point from the locale.
+MsFigure MsFigureOf(double us, char point) {
+  if (us < 10) return {.under = true, .number = std::string("0") + point + "01"};
+  char text[32];
+  const double ms = us / 1000;
+  const std::to_chars_result written =
+      us < 10'000 ? std::to_chars(text, text + sizeof text, ms, std::chars_format::general, 2)
+                  : std::to_chars(text, text + sizeof text, ms, std::chars_format::fixed, 0);
+  std::string number(text, written.ptr);
+  std::ranges::replace(number, '.', point);
+  return {.under = false, .number = number};
+}
+
+}  // namespace report
+
+bool IsLoss(const PortReport& report) {
+  return std::holds_alternative<report::Lost>(report.kind);
+}
+
+}  // namespace hardware

@@ -1,0 +1,338 @@
+#include "GermanReport.h"
+
+#include <QStringList>
+
+#include "ErrorWords.h"
+#include "PortReport.h"
+#include "ReportKinds.h"
+
+namespace {
+
+using namespace hardware::report;
+using hardware::Overloaded;
+
+QString Ms(double us) {
+  const MsFigure figure = MsFigureOf(us, ',');
+  return QString(figure.under ? "unter %1 ms" : "etwa %1 ms")
+      .arg(QString::fromStdString(figure.number));
+}
+
+QString Why(int error) {
+  return "(" + ErrorInGerman(error) + ")";
+}
+
+QString UsbPlace(int bus, int address) {
+  return QString("Bus %1, Gerät %2").arg(bus).arg(address);
+}
+
+// What to do instead of a device that cannot be used.
+QString AnotherDevice(int port, Where where) {
+  const QString variable = QString("HARDWARE_COM%1=/dev/serial/by-id/... (oder =sim)").arg(port);
+  switch (where) {
+    case Where::kToolTip:
+      return QString(
+                 "Rechtsklick auf COM%1: das Gerät wählen, an dem das Interface hängt, oder "
+                 "vor dem Start %2 setzen")
+          .arg(QString::number(port), variable);
+    case Where::kMenu:
+      return "unten das Gerät wählen, an dem das Interface hängt, oder vor dem Start " + variable +
+             " setzen";
+    case Where::kMessage:
+      return {};
+  }
+  return {};
+}
+
+QString StableName(int port, Where where) {
+  const QString why =
+      "einen USB-Adapter besser bei seinem festen Namen unter /dev/serial/by-id/ nennen, der "
+      "beim Wiedereinstecken bleibt";
+  const QString variable = QString("HARDWARE_COM%1=/dev/serial/by-id/...").arg(port);
+  switch (where) {
+    case Where::kToolTip:
+      return why + QString(": Rechtsklick auf COM%1 und seinen Eintrag dort wählen, oder %2 setzen")
+                       .arg(QString::number(port), variable);
+    case Where::kMenu:
+      return why + ": unten seinen Eintrag wählen, oder " + variable + " setzen";
+    case Where::kMessage:
+      return why;
+  }
+  return why;
+}
+
+QString NeverDrivenText(const NeverDriven& never) {
+  return never.system_console ? "die Systemkonsole, wird nie angesteuert"
+                              : "eine virtuelle Konsole oder ein Gerät für ein anderes Terminal, "
+                                "wird nie angesteuert";
+}
+
+// libftdi's return values, which mean something else for each call.
+QString CodeWords(UsbStep step, int code) {
+  struct Words {
+    UsbStep step;
+    int code;
+    const char* words;
+  };
+  static const Words kWords[] = {
+      {UsbStep::kOpen, -3, "die USB-Konfiguration lässt sich nicht setzen"},
+      {UsbStep::kOpen, -4, "libusb kann das Gerät nicht öffnen"},
+      {UsbStep::kOpen, -5, "das Gerät lässt sich nicht belegen"},
+      {UsbStep::kOpen, -6, "der Chip lässt sich nicht zurücksetzen"},
+      {UsbStep::kOpen, -7, "die Baudrate lässt sich nicht setzen"},
+      {UsbStep::kOpen, -8, "keine Berechtigung"},
+      {UsbStep::kOpen, -9, "der Gerätedeskriptor ist nicht lesbar"},
+      {UsbStep::kOpen, -10, "der Konfigurationsdeskriptor ist nicht lesbar"},
+      {UsbStep::kOpen, -11, "der Treiber des Kernels lässt sich nicht lösen"},
+      {UsbStep::kOpen, -12, "die USB-Konfiguration ist nicht lesbar"},
+      {UsbStep::kOpen, -13, "die Latenzzeit ist nicht lesbar"},
+      {UsbStep::kModemLines, -1, "RTS und DTR lassen sich nicht setzen"},
+      {UsbStep::kModemLines, -2, "das USB-Gerät ist nicht verfügbar"},
+      {UsbStep::kLatencyTimer, -1, "die Latenz liegt nicht zwischen 1 und 255 ms"},
+      {UsbStep::kLatencyTimer, -2, "die Latenzzeit lässt sich nicht setzen"},
+      {UsbStep::kLatencyTimer, -3, "das USB-Gerät ist nicht verfügbar"},
+      {UsbStep::kChunkSize, -1, "kein Speicher für den Lesepuffer"},
+      {UsbStep::kBitMode, -1, "der Bit-Bang-Modus lässt sich nicht einschalten"},
+      {UsbStep::kBitMode, -2, "das USB-Gerät ist nicht verfügbar"},
+  };
+  for (const Words& known : kWords) {
+    if (known.step == step && known.code == code) return known.words;
+  }
+  return QString("unerwarteter libftdi-Fehler %1").arg(code);
+}
+
+// ftdi_usb_find_all's return values.
+QString SearchWords(int code) {
+  switch (code) {
+    case -3:
+      return "nicht genug Speicher";
+    case -5:
+      return "die Liste der USB-Geräte ist nicht lesbar";
+    case -6:
+      return "ein USB-Gerätedeskriptor ist nicht lesbar";
+    default:
+      return QString("unerwarteter libftdi-Fehler %1").arg(code);
+  }
+}
+
+QString StepText(UsbStep step) {
+  switch (step) {
+    case UsbStep::kOpen:
+      return "lässt sich über USB nicht öffnen";
+    case UsbStep::kModemLines:
+    case UsbStep::kLatencyTimer:
+    case UsbStep::kChunkSize:
+      return "lässt sich über USB nicht einrichten";
+    case UsbStep::kBitMode:
+      return "lässt sich nicht in den synchronen Bit-Bang-Modus schalten";
+  }
+  return {};
+}
+
+const char kTtyInstead[] = "stattdessen sein /dev/ttyUSB-Gerät nennen";
+
+QString ReasonText(const OpenReason& why) {
+  return std::visit(
+      Overloaded{
+          [](const NoSuchDevice&) -> QString { return "Gerät nicht vorhanden"; },
+          [](const NoPermission&) -> QString {
+            return "keine Berechtigung; den Benutzer in die Gruppe dialout aufnehmen und neu "
+                   "anmelden";
+          },
+          [](const Busy&) -> QString {
+            return "belegt, ein anderes Programm hält es; ModemManager beenden, oder was es sonst "
+                   "hält";
+          },
+          [](const NoUart&) -> QString {
+            return "hinter diesem Gerät steckt keine serielle Schnittstelle";
+          },
+          [](const OpenFailed& failed) { return ErrorInGerman(failed.error); },
+          [](const NeverDriven& never) { return NeverDrivenText(never); },
+          [](const NotExclusive& failed) {
+            return "lässt sich nicht exklusiv belegen (TIOCEXCL: " + ErrorInGerman(failed.error) +
+                   ")";
+          },
+          [](const NoModemLines&) -> QString {
+            return "keine serielle Schnittstelle mit Modemleitungen";
+          },
+          [](const NotRaw& failed) {
+            return "lässt sich nicht auf 9600 8N1 ohne Zeichenumwandlung einstellen " +
+                   Why(failed.error);
+          },
+          [](const NoMemoryForChip&) -> QString {
+            return "libftdi hat keinen Speicher für den Chip";
+          },
+          [](const UsbNotSearchable& failed) {
+            return "USB lässt sich nicht durchsuchen (" + SearchWords(failed.code) + ")";
+          },
+          [](const NoUsbAccess& denied) {
+            return "kein Zugriff auf das USB-Gerät (" + UsbPlace(denied.bus, denied.address) +
+                   "); die udev-Regel von velkor installieren (das Paket legt sie unter " +
+                   kUdevRule + " ab), dann den Adapter abziehen und wieder einstecken";
+          },
+          [](const SameSerial& twice) {
+            return "zwei FTDI-Chips haben diese Seriennummer, an " +
+                   UsbPlace(twice.bus, twice.address) + " und an " +
+                   UsbPlace(twice.other_bus, twice.other_address) +
+                   "; einen davon abziehen, oder " + kTtyInstead;
+          },
+          [](const NotDrivable& chip) {
+            const QString id =
+                " (" + QString::fromStdString(UsbId(chip.product_id, chip.bcd_device)) + ")";
+            if (chip.old_ft232) {
+              return "ein FT232BM oder älter" + id + ", ohne synchronen Bit-Bang-Modus; " +
+                     kTtyInstead;
+            }
+            const QString kind = chip.chip.empty() ? QString("ein FTDI-Chip")
+                                                   : "ein " + QString::fromStdString(chip.chip);
+            return kind + id +
+                   ", den velkor nicht direkt ansteuert: nur den FT232R und den FT231X; " +
+                   kTtyInstead;
+          },
+          [](const UsbOpenFailed& failed) {
+            return "lässt sich über USB nicht öffnen " + Why(failed.error);
+          },
+          [](const UsbStepFailed& failed) {
+            return StepText(failed.step) + " (" + CodeWords(failed.step, failed.code) + ")";
+          },
+          [](const NoBitBangAnswer& failed) {
+            return "antwortet nicht im Bit-Bang-Modus " + Why(failed.error);
+          },
+      },
+      why);
+}
+
+QString RefusalText(const OpenReason& why, int port, Where where) {
+  const bool another = std::visit([](const auto& reason) { return reason.kAnotherDevice; }, why);
+  const QString hint = another ? AnotherDevice(port, where) : QString();
+  return ReasonText(why) + (hint.isEmpty() ? "" : "; " + hint);
+}
+
+QString ChoiceText(const ChoiceReason& why) {
+  return std::visit(
+      Overloaded{
+          [](const ControlCharacter&) -> QString {
+            return "enthält ein Steuerzeichen oder einen Zeilenumbruch";
+          },
+          [](const BlankAtEnd&) -> QString { return "beginnt oder endet mit einem Leerzeichen"; },
+          [](const ChipWithoutSerial&) -> QString {
+            return "nennt keinen Chip: nach ftdi: gehört die USB-Seriennummer des Chips";
+          },
+          [](const NotAbsolute&) -> QString { return "kein absoluter Pfad"; },
+          [](const NeverDriven& never) { return NeverDrivenText(never); },
+      },
+      why);
+}
+
+QString Path(const std::string& path) {
+  return QString::fromStdString(path);
+}
+
+QString KeepText(const KeepProblem& why) {
+  return std::visit(
+      Overloaded{
+          [](const NoHomeFolder&) -> QString {
+            return "kein persönlicher Ordner, in dem die Zuordnung bleiben kann";
+          },
+          [](const FolderNotCreated& failed) {
+            return Path(failed.folder) + " lässt sich nicht anlegen " + Why(failed.error);
+          },
+          [](const TargetNotRegular& target) {
+            return Path(target.path) + " ist keine gewöhnliche Datei";
+          },
+          [](const TargetNotReadable& failed) {
+            return Path(failed.path) + " lässt sich nicht lesen " + Why(failed.error);
+          },
+          [](const TemporaryNotCreated& failed) {
+            return "in " + Path(failed.folder) + " lässt sich keine Datei anlegen " +
+                   Why(failed.error);
+          },
+          [](const NotWritten& failed) {
+            return Path(failed.path) + " lässt sich nicht schreiben " + Why(failed.error);
+          },
+      },
+      why);
+}
+
+QString ReadCostText(const ReadCost& cost) {
+  QString text = "jedes Schreiben einer Leitung dauert " + Ms(cost.write_us) + " und jedes Lesen " +
+                 Ms(cost.read_us);
+  if (cost.settle_us > 0) {
+    text += "; seine Eingänge zeigen eine Änderung " + Ms(cost.lag_us) +
+            " nach dem Ende des Schreibens, das sie bewirkt hat, und jedes Lesen wartet " +
+            Ms(cost.settle_us) + " darauf";
+  }
+  return text + "; so dauert ein Lesen des Konverters " + Ms(cost.converter_us) +
+         " (an einer eingebauten Schnittstelle: " + Ms(cost.native_us) + ")";
+}
+
+QString LostText(const Lost& lost, int port, Where where) {
+  QString text = "verloren " + Why(lost.error) +
+                 "; bis das Gerät wieder da ist, werden seine Leitungen als tief gelesen, dann "
+                 "wird es von selbst wieder geöffnet";
+  if (lost.unstable_name) text += "; " + StableName(port, where);
+  return text;
+}
+
+const char kKeepOthers[] = ", daher behalten die Anschlüsse ihre anderen Geräte";
+
+}  // namespace
+
+QString GermanText(const hardware::PortReport& report, int port, Where where) {
+  return std::visit(
+      Overloaded{
+          [&](const Refused& refused) { return RefusalText(refused.why, port, where); },
+          [&](const Lost& lost) { return LostText(lost, port, where); },
+          [](const FailsAgain& again) {
+            return "fällt gleich nach dem Öffnen wieder aus " + Why(again.error) +
+                   QString(
+                       "; es wird still weiter versucht, immer seltener, bis alle %1 s, und "
+                       "gemeldet, sobald es wieder da ist")
+                       .arg(again.longest_retry_s);
+          },
+          [](const Back&) -> QString { return "wieder da, neu geöffnet"; },
+          [&](const BackBut& back) {
+            return "wieder da, aber " + RefusalText(back.why, port, where);
+          },
+          [](const LineCallFailed& failed) {
+            return "ein Leitungsaufruf ist fehlgeschlagen " + Why(failed.error) +
+                   "; dieser Aufruf ergibt tief";
+          },
+          [](const ReadCost& cost) { return ReadCostText(cost); },
+          [](const SdaHeldLow&) -> QString {
+            return "SDA wird von einem Gerät am Bus tief gehalten; neun Takte haben ihn nicht "
+                   "freigegeben, daher scheitert die Interface-Prüfung; das Interface aus- und "
+                   "wieder einschalten, oder abziehen, was den Bus hält";
+          },
+          [](const NotChosen& refused) { return "nicht gewählt: " + ChoiceText(refused.why); },
+          [](const NotKept& unkept) {
+            return "für diesen Lauf gewählt, aber nicht für den nächsten Start gespeichert: " +
+                   KeepText(unkept.why);
+          },
+          [](const PortMapNotRegular& file) {
+            return Path(file.path) + ": keine gewöhnliche Datei" + kKeepOthers;
+          },
+          [](const PortMapNotReadable& file) {
+            return Path(file.path) + " lässt sich nicht lesen " + Why(file.error) + kKeepOthers;
+          },
+          [](const PortMapBadLines& file) {
+            QStringList numbers;
+            for (const int number : file.lines) numbers << QString::number(number);
+            return Path(file.path) + (numbers.size() == 1 ? ": Zeile " : ": Zeilen ") +
+                   numbers.join(", ") +
+                   " nicht in der Form COM<n>=<Gerät oder sim>, übergangen; die anderen Zeilen "
+                   "gelten";
+          },
+          [](const ConsoleListNotReadable& list) {
+            return "die Liste der Systemkonsolen (" + Path(list.path) +
+                   ") ist nicht lesbar, daher wird eine serielle Schnittstelle, die die Konsole "
+                   "ist, nicht erkannt; darauf achten, dass weder die Wahl eines Anschlusses im "
+                   "Fenster noch HARDWARE_COMn sie nennt";
+          },
+      },
+      report.kind);
+}
+
+QString GermanLine(int port, const std::string& device, const QString& what) {
+  if (port == 0) return what;
+  return QString::fromStdString(hardware::PortLineText(port, device, what.toStdString()));
+}
