@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +21,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AnalogInputs.h"
@@ -507,17 +507,22 @@ TEST_F(SerialPortTest, LineCallFailureLetsGoOnlyForAHangUp) {
 
 struct UsbError {
   int error;
-  bool pulled;  // else the adapter is still there: the error comes once
+  const char* said;  // as stderr says it, in any locale
+  bool pulled;       // else the adapter is still there: the error comes once
 };
 
 TEST_F(SerialPortTest, RawUsbErrorGivesOneLostLineAndTheAdapterComesBack) {
   std::vector<UsbError> cases;
-  for (const int error : {EPROTO, ETIMEDOUT, EPIPE, ESHUTDOWN}) {
-    cases.push_back({error, true});
-    cases.push_back({error, false});
+  for (const auto& [error, said] : std::vector<std::pair<int, const char*>>{
+           {EPROTO, "Protocol error"},
+           {ETIMEDOUT, "Connection timed out"},
+           {EPIPE, "Broken pipe"},
+           {ESHUTDOWN, "Cannot send after transport endpoint shutdown"}}) {
+    cases.push_back({error, said, true});
+    cases.push_back({error, said, false});
   }
   for (const UsbError& usb : cases) {
-    SCOPED_TRACE(std::string(std::strerror(usb.error)) + (usb.pulled ? ", pulled" : ", there"));
+    SCOPED_TRACE(std::string(usb.said) + (usb.pulled ? ", pulled" : ", there"));
     NewRun();
     ASSERT_TRUE(I2C_Init(9));
     ASSERT_EQ(Tick(Now()), kGoodRead);
@@ -536,7 +541,7 @@ TEST_F(SerialPortTest, RawUsbErrorGivesOneLostLineAndTheAdapterComesBack) {
     while (Tick(Now()) != kGoodRead) ASSERT_LT(Now() - back_at, 1'000'000);
     for (int tick = 0; tick < 20; ++tick) EXPECT_EQ(Tick(Now()), kGoodRead);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "COM9 (" + pty_ + "): lost (" + std::strerror(usb.error) +
+              "COM9 (" + pty_ + "): lost (" + usb.said +
                   "); its lines read low until the device is back, then it is opened again by "
                   "itself\nCOM9 (" +
                   pty_ + "): back, opened again\n");
