@@ -142,10 +142,10 @@ void WatchTheJournal() {
 void TimeSaves(const QImage& plot, const QString& folder) {
   SweepRecord record;
   const QDateTime start = QDateTime::currentDateTime();
-  record.Start(start, 0, 0, ReadStatus::kMeasured);
+  record.Start(start, 0, 0, ReadStatus::kMeasured, 0x90);
   for (int column = 0; column <= 500; ++column) {
     record.Append(column, start.addMSecs(120 * (column + 2)), 120'000 * (column + 2),
-                  0x80604020u + column, ReadStatus::kMeasured);
+                  0x80604020u + column, ReadStatus::kMeasured, 0x90);
   }
   SweepSaver saver;
   std::vector<double> handed_in;

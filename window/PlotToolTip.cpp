@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include "ConverterAddress.h"
 #include "PlotColors.h"
 
 namespace {
@@ -13,9 +14,13 @@ QString When(const QDateTime& at, const QDateTime& now) {
   return at.date() == today.date() ? at.toString("hh:mm:ss") : at.toString("dd.MM.yyyy hh:mm:ss");
 }
 
-QString WhyNoMeasurement(ReadStatus status) {
-  return status == ReadStatus::kNoAnswer ? "keine Messung: der Konverter antwortet nicht"
-                                         : "keine Messung: keine Verbindung zum Gerät";
+// A converter that does not answer is named by the address it was asked at.
+QString WhyNoMeasurement(const SweepSample& sample) {
+  if (sample.status == ReadStatus::kNoAnswer) {
+    return "keine Messung: der Konverter antwortet nicht (Adresse " + AddressInHex(sample.address) +
+           ")";
+  }
+  return "keine Messung: keine Verbindung zum Gerät";
 }
 
 // The square carries the colour; the text keeps the tooltip's own, readable on any palette.
@@ -45,7 +50,7 @@ QString PlotToolTip(const SweepRecord& record, int column, int interval_ms, cons
   if (sample.status == ReadStatus::kMeasured) {
     for (int channel = 0; channel < 4; ++channel) lines << ChannelLine(channel, sample.values);
   } else {
-    lines << WhyNoMeasurement(sample.status);
+    lines << WhyNoMeasurement(sample);
   }
   return "<p style='white-space:pre'>" + lines.join("<br>") + "</p>";
 }

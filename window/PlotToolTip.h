@@ -1,7 +1,8 @@
 // The plot's tooltip over one column: when its read began and the four raw values, in rows
 // that each start with a small square in the channel's trace colour; for a column the sweep
 // passed without a read, from when it stands and what it holds; for a read that is no
-// measurement, why, without numbers. Times are local, in the time zone they were taken in,
+// measurement, why, without numbers, and for a converter that did not answer, the address it
+// was asked at. Times are local, in the time zone they were taken in,
 // with the date in front when it is not today.
 #pragma once
 

@@ -57,21 +57,21 @@ SweepSaving::SweepSaving(QWidget* window, PlotImage* plot, const WindowServices&
 }
 
 void SweepSaving::SweepStarted(const QDateTime& start, int64_t start_us, Sample4 before,
-                               ReadStatus before_status) {
-  record_.Start(start, start_us, before, before_status);
+                               ReadStatus before_status, uint8_t before_address) {
+  record_.Start(start, start_us, before, before_status, before_address);
   ++sweeps_;
   start_up_ = false;
 }
 
 void SweepSaving::StartUpStarted(const QDateTime& start, int64_t start_us) {
-  record_.Start(start, start_us, 0, ReadStatus::kMeasured);
+  record_.Start(start, start_us, 0, ReadStatus::kMeasured, 0);
   ++sweeps_;
   start_up_ = true;
 }
 
 void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us,
-                              Sample4 values, ReadStatus status) {
-  record_.Append(column, read_start, read_start_us, values, status);
+                              Sample4 values, ReadStatus status, uint8_t address) {
+  record_.Append(column, read_start, read_start_us, values, status, address);
   if (column < 0 || every_folder_.isEmpty() || start_up_) return;
   if (!Journaling()) {
     StartJournal();

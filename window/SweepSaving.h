@@ -32,12 +32,12 @@ class SweepSaving : public QObject {
   // before Reset clears the plot (at the wrap, at Reset, when the window closes). A sweep that
   // ends while its save's dialogs are open is kept as it ended, for that save.
   void SweepStarted(const QDateTime& start, int64_t start_us, Sample4 before,
-                    ReadStatus before_status);
+                    ReadStatus before_status, uint8_t before_address);
   // Before the start-up's Reset the window's reads are at address 0, before the address box is
   // read: kept and shown as a sweep's, saved on request, but never recorded as every sweep is.
   void StartUpStarted(const QDateTime& start, int64_t start_us);
   void SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
-                   ReadStatus status);
+                   ReadStatus status, uint8_t address);
   void SweepEnded();
   // The sweep ends, and the window waits until everything is written, at most until 5 s after
   // `closed_at`: false, said in one line on stderr, when a save is still being written then.

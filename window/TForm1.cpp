@@ -1,6 +1,7 @@
 #include "TForm1.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTimer>
@@ -73,6 +74,8 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
     RaB_Com2Click();
   });
   connect(ui_->Cmd_Reset, &QPushButton::clicked, this, &TForm1::Cmd_ResetClick);
+  connect(ui_->Edi_VelkorAdr, &QLineEdit::textChanged, this, &TForm1::UpdateAddressToolTip);
+  UpdateAddressToolTip();
   services_.bus->WhenIdle([this] { BusWentIdle(); });
   sweeps_ = std::make_unique<SweepSaving>(this, ui_->Img_Velkor, services_);
   ui_->Img_Velkor->SetToolTipText([this](int column) {
@@ -200,7 +203,9 @@ void TForm1::Cmd_ResetClick() {
   sweeps_->SweepEnded();
   ++generation_;
   startup_reset_due_ = false;
-  state_.ConverterAddr = ConverterAddressFromText(ui_->Edi_VelkorAdr->text().toStdString());
+  address_text_ = ui_->Edi_VelkorAdr->text().toStdString();
+  state_.ConverterAddr = ConverterAddressFromText(*address_text_);
+  UpdateAddressToolTip();
   Timer1->stop();
   tick_pending_ = false;
   state_.SweepX = -1;
@@ -217,7 +222,8 @@ void TForm1::Cmd_ResetClick() {
   const qint64 sweep_ms = qint64{Timer1->interval()} * kLastColumn;
   SetCaption(ui_->Lbl_End, now.addMSecs(sweep_ms).toString(kClockFormat));
   StartTimer1();
-  sweeps_->SweepStarted(now, state_.SweepStartUs, state_.OldSample, state_.OldStatus);
+  sweeps_->SweepStarted(now, state_.SweepStartUs, state_.OldSample, state_.OldStatus,
+                        state_.OldAddress);
 }
 
 void TForm1::Timer1Timer() {
@@ -258,6 +264,7 @@ void TForm1::Timer1Sampled(const ReadAnswer& answer) {
   if (answer.asked.generation != generation_) {
     state_.OldSample = state_.NewSample;
     state_.OldStatus = state_.NewStatus;
+    state_.OldAddress = answer.asked.address;
     return;
   }
   const int32_t column =
@@ -271,12 +278,13 @@ void TForm1::Timer1Sampled(const ReadAnswer& answer) {
     DrawSampleColumn(canvas, column, state_.LastMeasured, state_.NewSample, state_.NewStatus);
     if (state_.NewStatus == ReadStatus::kMeasured) state_.LastMeasured = state_.NewSample;
     sweeps_->SampleDrawn(column, answer.read_start, answer.read_start_us, state_.NewSample,
-                         state_.NewStatus);
+                         state_.NewStatus, answer.asked.address);
   }
   // Only these columns changed.
   ui_->Img_Velkor->update(state_.SweepX, 0, column - state_.SweepX + 1, ui_->Img_Velkor->height());
   state_.OldSample = state_.NewSample;
   state_.OldStatus = state_.NewStatus;
+  state_.OldAddress = answer.asked.address;
   state_.SweepX = column + 1;
   if (state_.SweepX > kLastColumn) Cmd_ResetClick();
 }
@@ -318,6 +326,16 @@ void TForm1::StartTimer1() {
                 .ticks = kLastColumn + 2,
                 .work = ReadAtTick()};
   if (!services_.bus->StartGrid(std::move(grid))) Timer1->start();
+}
+
+// Which address is read, and what the box's text will give at the next Reset.
+void TForm1::UpdateAddressToolTip() {
+  QStringList escaped;
+  for (const QString& line :
+       ConverterAddressLines(address_text_, ui_->Edi_VelkorAdr->text().toStdString())) {
+    escaped << line.toHtmlEscaped();
+  }
+  ui_->Edi_VelkorAdr->setToolTip("<p style='white-space:pre'>" + escaped.join("<br>") + "</p>");
 }
 
 int TForm1::SelectedTimeWindow() const {

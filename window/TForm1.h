@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "BusJobs.h"
 #include "SweepSaving.h"
@@ -32,6 +33,7 @@ struct RecorderState {
   Sample4 OldSample = 0;      // read in the tick before; Reset keeps it
   ReadStatus NewStatus = ReadStatus::kMeasured;  // whether NewSample is a measurement
   ReadStatus OldStatus = ReadStatus::kMeasured;  // ... and OldSample, which a held column shows
+  uint8_t OldAddress = 0;                        // the converter address OldSample was read at
   // The sweep's last measured sample, where the next measured column's strokes start; none
   // until the sweep has one.
   std::optional<Sample4> LastMeasured;
@@ -104,6 +106,7 @@ class TForm1 : public QWidget {
   void BusWentIdle();
   BusClocks Clocks() const;
   int SelectedTimeWindow() const;
+  void UpdateAddressToolTip();
   void StartTimer1();
   void FitOuterFrame();
 
@@ -115,6 +118,8 @@ class TForm1 : public QWidget {
   bool outer_frame_fitted_ = false;
   bool saves_ended_ = true;
   RecorderState state_;
+  // The address box's text at the last Reset; nothing before the first.
+  std::optional<std::string> address_text_;
   std::unique_ptr<SweepSaving> sweeps_;
 
   int bus_jobs_ = 0;  // asked for and not answered yet

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "TimeWindowTable.h"
@@ -41,6 +42,38 @@ TEST(ConverterAddressTest, HexTextOrSixtyFour) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ConverterAddressFromText(c.text), c.address) << "text \"" << c.text << "\"";
+  }
+}
+
+// The address box's tooltip: the address read since the last Reset, and what the text in the
+// box becomes at the next, never silently 40.
+TEST(ConverterAddressTest, TheToolTipSaysWhatIsReadAndWhatTheTextWillGive) {
+  struct Case {
+    std::optional<std::string> reset_text;
+    std::string typed;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {std::nullopt,
+       "90",
+       {"Gelesen wird Adresse 00, bis zum ersten Reset", "ab dem nächsten Reset 90"}},
+      {"90", "90", {"Gelesen wird Adresse 90"}},
+      {"90", "9", {"Gelesen wird Adresse 90", "ab dem nächsten Reset 09"}},
+      {"90",
+       "zz",
+       {"Gelesen wird Adresse 90", "„zz“ ist keine Hex-Adresse: ab dem nächsten Reset 40"}},
+      {"90", "", {"Gelesen wird Adresse 90", "das Feld ist leer: ab dem nächsten Reset 40"}},
+      {"zz", "zz", {"Gelesen wird Adresse 40: „zz“ ist keine Hex-Adresse"}},
+      {"0x90",
+       "90",
+       {"Gelesen wird Adresse 40: „0x90“ ist keine Hex-Adresse", "ab dem nächsten Reset 90"}},
+      {"1ff", "1ff", {"Gelesen wird Adresse FF, das untere Byte von 1ff"}},
+      {"ab", "ab", {"Gelesen wird Adresse AB"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConverterAddressLines(c.reset_text, c.typed).join(" | ").toStdString(),
+              c.lines.join(" | ").toStdString())
+        << c.reset_text.value_or("(none)") << " -> " << c.typed;
   }
 }
 

@@ -38,7 +38,7 @@ const QDateTime kTen(QDate(2026, 12, 16), QTime(10, 0), QTimeZone("Europe/Berlin
 
 QString Plain(QString html) {
   html.replace("<br>", "\n").replace("&#9632;", "■");
-  return html.remove(QRegularExpression("<[^>]*>"));
+  return html.remove(QRegularExpression("<[^>]*>")).replace("&lt;", "<").replace("&gt;", ">");
 }
 
 // The converter at 0x90 on COM1, the sweep on the port library's clock, the wall clock ten
@@ -131,7 +131,28 @@ TEST_F(HoverTest, HeldNoAnswerAndNotDrawnColumns) {
   Reset();
   Tick({1, 2, 3, 4});
   Tick({1, 2, 3, 4});
-  EXPECT_EQ(Hover(0), "10:00:00\nkeine Messung: der Konverter antwortet nicht");
+  EXPECT_EQ(Hover(0), "10:00:00\nkeine Messung: der Konverter antwortet nicht (Adresse 94)");
+}
+
+// A text that is no hex address still becomes 40, and the address box's tooltip says so as it
+// is typed and after the Reset; the plot names the address nobody answered at.
+TEST_F(HoverTest, TheAddressBoxSaysWhatItsTextGivesAndThePlotNamesTheAddressAsked) {
+  auto* edit = form_->findChild<QLineEdit*>("Edi_VelkorAdr");
+  const auto box = [edit] { return Plain(edit->toolTip()); };
+  EXPECT_EQ(box(), "Gelesen wird Adresse 90");
+  edit->setText("zz");
+  EXPECT_EQ(box(), "Gelesen wird Adresse 90\n„zz“ ist keine Hex-Adresse: ab dem nächsten Reset 40");
+  Reset();
+  EXPECT_EQ(form_->State().ConverterAddr, 0x40);
+  EXPECT_EQ(box(), "Gelesen wird Adresse 40: „zz“ ist keine Hex-Adresse");
+  Tick({1, 2, 3, 4});
+  Tick({1, 2, 3, 4});
+  EXPECT_EQ(Hover(0), "10:00:00\nkeine Messung: der Konverter antwortet nicht (Adresse 40)");
+  edit->setText("<b>90");
+  EXPECT_EQ(box(),
+            "Gelesen wird Adresse 40: „zz“ ist keine Hex-Adresse\n„<b>90“ ist keine Hex-Adresse: "
+            "ab dem nächsten Reset 40")
+      << "a text is shown as typed";
 }
 
 // A tooltip on screen follows the mouse from column to column at once, without a new pause,

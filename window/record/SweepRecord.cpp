@@ -1,25 +1,31 @@
 #include "SweepRecord.h"
 
 void SweepRecord::Start(const QDateTime& start, int64_t start_us, Sample4 before,
-                        ReadStatus before_status) {
+                        ReadStatus before_status, uint8_t before_address) {
   start_ = start;
   start_us_ = start_us;
   samples_.clear();
   samples_.reserve(kColumns);
-  before_first_ =
-      SweepSample{-1, start.toMSecsSinceEpoch(), start.offsetFromUtc(), before, before_status, 0};
+  before_first_ = SweepSample{.column = -1,
+                              .read_start_ms = start.toMSecsSinceEpoch(),
+                              .utc_offset_s = start.offsetFromUtc(),
+                              .values = before,
+                              .status = before_status,
+                              .elapsed_us = 0,
+                              .address = before_address};
   shown_.fill(kNotDrawn);
   next_column_ = 0;
 }
 
 void SweepRecord::Append(int column, const QDateTime& read_start, int64_t read_start_us,
-                         Sample4 values, ReadStatus status) {
+                         Sample4 values, ReadStatus status, uint8_t address) {
   const SweepSample sample{.column = column,
                            .read_start_ms = read_start.toMSecsSinceEpoch(),
                            .utc_offset_s = read_start.offsetFromUtc(),
                            .values = values,
                            .status = status,
-                           .elapsed_us = read_start_us - start_us_};
+                           .elapsed_us = read_start_us - start_us_,
+                           .address = address};
   if (column < 0) {
     before_first_ = sample;
     return;

@@ -21,13 +21,16 @@ struct ColumnSample {
 class SweepRecord {
  public:
   // A new sweep that started at `start`, `start_us` on the sweep clock: no samples yet. Until
-  // its first sample a held column shows `before`, the last sample before the Reset.
-  void Start(const QDateTime& start, int64_t start_us, Sample4 before, ReadStatus before_status);
-  // A sample drawn at `column`, whose read began at `read_start`, `read_start_us` on the sweep
-  // clock; the columns since the last one were held. Column -1 lies outside the plot and is not
-  // kept among the samples; it is what columns before the first drawn sample hold.
+  // its first sample a held column shows `before`, the last sample before the Reset, read at
+  // `before_address`.
+  void Start(const QDateTime& start, int64_t start_us, Sample4 before, ReadStatus before_status,
+             uint8_t before_address);
+  // A sample drawn at `column`, whose read of the converter at `address` began at `read_start`,
+  // `read_start_us` on the sweep clock; the columns since the last one were held. Column -1 lies
+  // outside the plot and is not kept among the samples; it is what columns before the first
+  // drawn sample hold.
   void Append(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
-              ReadStatus status);
+              ReadStatus status, uint8_t address);
 
   const QDateTime& StartTime() const { return start_; }
   const std::vector<SweepSample>& Samples() const { return samples_; }

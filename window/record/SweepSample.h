@@ -1,5 +1,6 @@
 // One sample as the sweep keeps it: where it was drawn, when its read began, on the wall clock
-// and on the sweep's own, what it read and whether that is a measurement.
+// and on the sweep's own, what it read, whether that is a measurement, and which converter
+// address it asked.
 #pragma once
 
 #include <cstdint>
@@ -14,4 +15,5 @@ struct SweepSample {
   Sample4 values;         // the converter's four raw channel values
   ReadStatus status;      // whether they are a measurement
   int64_t elapsed_us;     // from the sweep's start to the read's start, on the sweep clock
+  uint8_t address;        // the converter's write address the read asked
 };

@@ -25,12 +25,12 @@ using fake::Rows;
 // since the sweep's start, past 2^31 in a year's sweep.
 TEST(SweepCsvTest, ParsesBackWithTheHeaderTheValuesTheStatusAndTheElapsedTime) {
   const std::vector<SweepSample> samples = {
-      {0, kNineUtcMs, 3600, Pack(0, 1, 128, 255), ReadStatus::kMeasured, 240'000},
-      {1, kNineUtcMs + 120, 3600, Pack(255, 254, 10, 0), ReadStatus::kMeasured, 360'999},
-      {2, kNineUtcMs + 240, 3600, Pack(255, 255, 255, 255), ReadStatus::kNoAnswer, 480'000},
-      {5, kNineUtcMs + 600, 3600, 0, ReadStatus::kNoDevice, 840'000},
+      {0, kNineUtcMs, 3600, Pack(0, 1, 128, 255), ReadStatus::kMeasured, 240'000, 0x90},
+      {1, kNineUtcMs + 120, 3600, Pack(255, 254, 10, 0), ReadStatus::kMeasured, 360'999, 0x90},
+      {2, kNineUtcMs + 240, 3600, Pack(255, 255, 255, 255), ReadStatus::kNoAnswer, 480'000, 0x90},
+      {5, kNineUtcMs + 600, 3600, 0, ReadStatus::kNoDevice, 840'000, 0x90},
       {7, kNineUtcMs + 999, 3600, Pack(9, 99, 199, 200), ReadStatus::kMeasured,
-       int64_t{31'535'938'560} * 1000},
+       int64_t{31'535'938'560} * 1000, 0x90},
   };
   const std::optional<Rows> rows = ParseRfc4180(SweepCsv(samples));
   ASSERT_TRUE(rows.has_value());
@@ -66,7 +66,7 @@ class SweepCsvTimeTest : public testing::TestWithParam<Offset> {};
 TEST_P(SweepCsvTimeTest, LocalTimeWithMillisecondsAndOffset) {
   const Offset& c = GetParam();
   const std::optional<Rows> rows =
-      ParseRfc4180(SweepCsv({{3, c.utc_ms, c.offset_s, 0, ReadStatus::kMeasured, 0}}));
+      ParseRfc4180(SweepCsv({{3, c.utc_ms, c.offset_s, 0, ReadStatus::kMeasured, 0, 0x90}}));
   ASSERT_TRUE(rows.has_value());
   EXPECT_EQ(rows->at(1).at(0), c.time);
 }
