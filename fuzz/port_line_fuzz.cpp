@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t nul = rest.find('\0');
   const std::string value(rest.substr(0, nul));
   const std::string_view text = nul == std::string_view::npos ? "" : rest.substr(nul + 1);
-  if (!hardware::WhyRefusedForGood(value).empty()) return 0;
+  if (hardware::WhyRefusedForGood(value)) return 0;
 
   std::map<int, std::string> expected = hardware::ParsePortConfig(text).ports;
   expected[port] = value;

@@ -9,6 +9,8 @@ int HexDigitValue(char c) {
   return -1;
 }
 
+}  // namespace
+
 std::optional<int32_t> HexAddress(std::string_view text) {
   if (text.empty()) return std::nullopt;
   // 64 bits hold value * 16 + 15 for any value still below 2^31, so the check never overflows.
@@ -22,45 +24,6 @@ std::optional<int32_t> HexAddress(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-// The address a text gives, and for one the bus does not take whole, from what.
-QString Gives(const std::string& text) {
-  const std::optional<int32_t> value = HexAddress(text);
-  if (!value) return AddressInHex(static_cast<uint8_t>(kDefaultConverterAddr));
-  const QString address = AddressInHex(static_cast<uint8_t>(*value & 0xFF));
-  if (*value <= 0xFF) return address;
-  return address + ", das untere Byte von " + QString::fromStdString(text);
-}
-
-QString NotHex(const std::string& text) {
-  if (text.empty()) return "das Feld ist leer";
-  return "„" + QString::fromStdString(text) + "“ ist keine Hex-Adresse";
-}
-
-}  // namespace
-
 int32_t ConverterAddressFromText(std::string_view text) {
   return HexAddress(text).value_or(kDefaultConverterAddr);
-}
-
-QString AddressInHex(uint8_t address) {
-  return QString("%1").arg(address, 2, 16, QChar('0')).toUpper();
-}
-
-QStringList ConverterAddressLines(const std::optional<std::string>& reset_text,
-                                  const std::string& typed) {
-  QStringList lines;
-  if (!reset_text) {
-    lines << "Gelesen wird Adresse 00, bis zum ersten Reset";
-  } else if (HexAddress(*reset_text)) {
-    lines << "Gelesen wird Adresse " + Gives(*reset_text);
-  } else {
-    lines << "Gelesen wird Adresse " + Gives(*reset_text) + ": " + NotHex(*reset_text);
-  }
-  if (reset_text == typed) return lines;
-  if (HexAddress(typed)) {
-    lines << "ab dem nächsten Reset " + Gives(typed);
-  } else {
-    lines << NotHex(typed) + ": ab dem nächsten Reset " + Gives(typed);
-  }
-  return lines;
 }

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
-#include "ConverterAddress.h"
+#include "AddressToolTip.h"
 #include "PlotColors.h"
 
 namespace {

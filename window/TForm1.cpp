@@ -8,6 +8,7 @@
 #include <chrono>
 #include <utility>
 
+#include "AddressToolTip.h"
 #include "ConverterAddress.h"
 #include "PlotColumns.h"
 #include "PlotToolTip.h"
@@ -332,7 +333,7 @@ void TForm1::StartTimer1() {
 void TForm1::UpdateAddressToolTip() {
   QStringList escaped;
   for (const QString& line :
-       ConverterAddressLines(address_text_, ui_->Edi_VelkorAdr->text().toStdString())) {
+       AddressToolTipLines(address_text_, ui_->Edi_VelkorAdr->text().toStdString())) {
     escaped << line.toHtmlEscaped();
   }
   ui_->Edi_VelkorAdr->setToolTip("<p style='white-space:pre'>" + escaped.join("<br>") + "</p>");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "AddressToolTip.h"
 #include "TimeWindowTable.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(ConverterAddressTest, TheToolTipSaysWhatIsReadAndWhatTheTextWillGive) {
       {"ab", "ab", {"Gelesen wird Adresse AB"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ConverterAddressLines(c.reset_text, c.typed).join(" | ").toStdString(),
+    EXPECT_EQ(AddressToolTipLines(c.reset_text, c.typed).join(" | ").toStdString(),
               c.lines.join(" | ").toStdString())
         << c.reset_text.value_or("(none)") << " -> " << c.typed;
   }
