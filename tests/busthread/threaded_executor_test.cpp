@@ -105,34 +105,6 @@ TEST(ThreadedExecutorTest, CloseDropsWhatIsQueuedLetsTheRunningJobFinishThenRuns
   EXPECT_NE(last_job_thread, std::this_thread::get_id());
 }
 
-// The port library's end: on the bus thread, after the job the close found running, before
-// the end returns.
-TEST(ThreadedExecutorTest, TheLastJobRunsOnTheBusThreadAfterTheRunningJob) {
-  std::vector<std::string> order;
-  std::thread::id job_thread;
-  std::thread::id last_thread;
-  fake::Gate gate;
-  gate.Close();
-  ThreadedExecutor bus([&] {
-    order.push_back("last");
-    last_thread = std::this_thread::get_id();
-  });
-  bus.Run(
-      [&] {
-        job_thread = std::this_thread::get_id();
-        gate.Pass();
-        order.push_back("running");
-      },
-      [] {});
-  bus.Run([&] { order.push_back("queued"); }, [] {});
-  gate.WaitUntilReached();
-  bus.Close();
-  gate.Open();
-  bus.EndOrLeaveBehind(std::chrono::hours(1), 1);
-  EXPECT_EQ(order, (std::vector<std::string>{"running", "last"}));
-  EXPECT_EQ(last_thread, job_thread);
-}
-
 TEST(ThreadedExecutorDeathTest, AJobStuckPastTheWaitDoesNotKeepTheProgramAlive) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
