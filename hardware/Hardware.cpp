@@ -36,6 +36,14 @@ void CloseCurrentPort() {
   current_port.reset();
 }
 
+void RunRead(const std::function<void()>& read) {
+  if (current_port) {
+    current_port->RunRead(read);
+  } else {
+    read();
+  }
+}
+
 void ClosePorts() {
   current_port.reset();
   HandBackAllChips();
@@ -79,6 +87,7 @@ int32_t DELAY(int32_t milliseconds) {
 }
 
 int32_t DELAYUS(int32_t microseconds) {
+  if (current_port && current_port->PausesOnTheWires()) return 0;
   hardware::CurrentClock().DelayUs(microseconds);
   return 0;
 }

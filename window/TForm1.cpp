@@ -231,7 +231,8 @@ void TForm1::AskRead(int64_t tick_us) {
                           .generation = generation_,
                           .tick_us = tick_us};
   auto answer = std::make_shared<ReadAnswer>();
-  const ReadSeams seams{.unreached_line_calls = services_.ports.unreached_line_calls};
+  const ReadSeams seams{.unreached_line_calls = services_.ports.unreached_line_calls,
+                        .run_read = services_.ports.run_read};
   AskBus(
       [asked, answer, seams, clocks = Clocks()] { *answer = ReadConverter(asked, seams, clocks); },
       [this, answer] { Timer1Sampled(*answer); });
