@@ -8,10 +8,13 @@
 #include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+
+#include "TForm1.h"
 
 namespace {
 
@@ -22,9 +25,22 @@ constexpr int kMostWindowsOnTop = 16;
 int write_end = -1;
 struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
 bool taken[sizeof kSignals / sizeof kSignals[0]];
+// Set by the first signal, read by the next.
+std::atomic<bool> closing = false;
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler uses it");
 
-// Only what is safe in a handler: one write, errno kept.
+constexpr char kSecondSignal[] =
+    "velkor: a second signal while closing; ending at once, the running sweep's CSV as far as "
+    "it was written\n";
+
+// Only what is safe in a handler: one write, errno kept; or one write and _exit. Each line of
+// the journal went in with one write(), so it holds whole lines either way.
 void OnSignal(int signal_number) {
+  if (closing.exchange(true)) {
+    [[maybe_unused]] const ssize_t said =
+        write(STDERR_FILENO, kSecondSignal, sizeof kSecondSignal - 1);
+    _exit(128 + signal_number);
+  }
   const int saved = errno;
   const unsigned char which = static_cast<unsigned char>(signal_number);
   [[maybe_unused]] const ssize_t ignored = write(write_end, &which, 1);
@@ -39,6 +55,7 @@ SignalWatcher::SignalWatcher(std::function<void()> end) : end_(std::move(end)) {
     std::abort();
   }
   write_end = pipe_[1];
+  closing = false;
   notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, &SignalWatcher::Arrived);
   for (std::size_t i = 0; i < std::size(kSignals); ++i) {
@@ -68,11 +85,11 @@ void SignalWatcher::Arrived() {
   unsigned char which = 0;
   while (read(pipe_[0], &which, 1) == 1) {
   }
-  if (std::exchange(ended_, true)) return;
   end_();
 }
 
-void CloseEverything(QWidget* window) {
+void CloseEverything(TForm1* window) {
+  window->ClosingBySignal();
   for (int i = 0; i < kMostWindowsOnTop; ++i) {
     if (QWidget* popup = QApplication::activePopupWidget()) {
       popup->close();

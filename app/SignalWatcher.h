@@ -1,6 +1,8 @@
 // SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl+C, a closed terminal) end the program
 // as closing its window does, through the event loop: the handler only writes the signal to a
-// pipe, and a QSocketNotifier on the window's thread reads it there. A signal that was ignored
+// pipe, and a QSocketNotifier on the window's thread reads it there. A second signal while the
+// program closes ends it at once, in the handler: closing waits for the saver and the bus
+// thread with no event loop running, so the pipe would not be read. A signal that was ignored
 // when the program started stays ignored, so `nohup velkor &` keeps running. A signal that
 // comes before the watcher exists ends the program at once, as it always would.
 #pragma once
@@ -10,14 +12,15 @@
 #include <memory>
 
 class QSocketNotifier;
-class QWidget;
+class TForm1;
 
 // One at a time.
 class SignalWatcher : public QObject {
   Q_OBJECT
 
  public:
-  // On the first of the signals, `end` runs on this thread; later ones do nothing more.
+  // On the first of the signals, `end` runs on this thread; the next ends the process with
+  // one line on stderr and the status 128 + its number.
   explicit SignalWatcher(std::function<void()> end);
   // The signals it took over get back what they had.
   ~SignalWatcher() override;
@@ -28,11 +31,11 @@ class SignalWatcher : public QObject {
   void Arrived();
 
   std::function<void()> end_;
-  bool ended_ = false;
   int pipe_[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-// What a signal does to the window: menus and modal boxes or dialogs first, then the window,
-// which ends the sweep and saves it when every sweep is saved.
-void CloseEverything(QWidget* window);
+// What a signal does to the window: it opens nothing more, since nobody may be there to
+// answer; menus and modal boxes or dialogs are closed first, then the window, which ends the
+// sweep and saves it when every sweep is saved.
+void CloseEverything(TForm1* window);

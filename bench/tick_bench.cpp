@@ -5,12 +5,15 @@
 // With every sweep saved (unless --no-save): how long after a sample is drawn its line is
 // written into the running sweep's CSV, and how often that file is synced; how late the ticks
 // after the wrap come, while the sweep that ended gets its picture; and how long saving one
-// whole sweep with Ctrl+S takes. The bus runs at once
-// on the window's thread, or with --bus-thread on its own thread as in the program.
+// whole sweep with Ctrl+S takes. The bus runs at once on the window's thread, or with
+// --bus-thread on its own thread as in the program, whose grid's ticks are timed on the sweep
+// clock. With --busy-window the window's thread is held for 1.5 s once in the sweep, and the
+// sweep's CSV says how many columns got no read of their own.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,6 +24,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "PosixCalls.h"
@@ -38,6 +43,58 @@ constexpr int kTicksPerSweep = 502;
 constexpr int kTicksAfterWrap = 25;
 constexpr int kSaves = 20;
 constexpr auto kInterval = std::chrono::milliseconds(120);
+
+// The bus thread, noting on the sweep clock when each tick of its grids came, with the grid's
+// start.
+class NotedTicks : public BusExecutor {
+ public:
+  struct Tick {
+    int64_t start_us;
+    int64_t tick_us;
+  };
+
+  void Run(std::function<void()> work, std::function<void()> answered) override {
+    bus_.Run(std::move(work), std::move(answered));
+  }
+  bool StartGrid(TickGrid grid) override {
+    grid.work = [this, start = grid.start_us, work = std::move(grid.work)](int64_t tick_us) {
+      {
+        std::lock_guard lock(mutex_);
+        ticks_.push_back(Tick{start, tick_us});
+      }
+      return work(tick_us);
+    };
+    return bus_.StartGrid(std::move(grid));
+  }
+  void WhenIdle(std::function<void()> idle) override { bus_.WhenIdle(std::move(idle)); }
+  void Close() override { bus_.Close(); }
+
+  // How late each tick of the grid that started at `start_us` came after its time, in ms.
+  std::vector<double> LatenessOf(int64_t start_us) {
+    std::lock_guard lock(mutex_);
+    std::vector<double> lateness;
+    for (const Tick& tick : ticks_) {
+      if (tick.start_us != start_us) continue;
+      const int64_t since = tick.tick_us - start_us;
+      lateness.push_back(static_cast<double>(since % kIntervalUs) / 1000);
+    }
+    return lateness;
+  }
+  // The start of the grid after the one that started at `start_us`, if there is one yet.
+  std::optional<int64_t> NextStart(int64_t start_us) {
+    std::lock_guard lock(mutex_);
+    for (const Tick& tick : ticks_) {
+      if (tick.start_us > start_us) return tick.start_us;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr int64_t kIntervalUs = 120'000;
+  ThreadedExecutor bus_;
+  std::mutex mutex_;
+  std::vector<Tick> ticks_;
+};
 
 // Notes when each timer event arrives, before the tick handler runs.
 class TickArrivals : public QObject {
@@ -85,10 +142,10 @@ void WatchTheJournal() {
 void TimeSaves(const QImage& plot, const QString& folder) {
   SweepRecord record;
   const QDateTime start = QDateTime::currentDateTime();
-  record.Start(start, 0, ReadStatus::kMeasured);
+  record.Start(start, 0, 0, ReadStatus::kMeasured);
   for (int column = 0; column <= 500; ++column) {
-    record.Append(column, start.addMSecs(120 * (column + 2)), 0x80604020u + column,
-                  ReadStatus::kMeasured);
+    record.Append(column, start.addMSecs(120 * (column + 2)), 120'000 * (column + 2),
+                  0x80604020u + column, ReadStatus::kMeasured);
   }
   SweepSaver saver;
   std::vector<double> handed_in;
@@ -99,7 +156,7 @@ void TimeSaves(const QImage& plot, const QString& folder) {
     saver.Save(plot, record.Samples(), folder + "/timed", Collision::kNextFreeName,
                [&](const SaveOutcome&) { done = Clk::now(); });
     handed_in.push_back(Ms(Clk::now() - asked));
-    saver.WaitForAll();
+    saver.WaitForAll(Clk::now() + std::chrono::minutes(1));
     written.push_back(Ms(done - asked));
   }
   std::sort(written.begin(), written.end());
@@ -114,9 +171,11 @@ void TimeSaves(const QImage& plot, const QString& folder) {
 int main(int argc, char* argv[]) {
   bool save_every = true;
   bool bus_thread = false;
+  bool busy_window = false;
   for (int arg = 1; arg < argc; ++arg) {
     if (std::strcmp(argv[arg], "--no-save") == 0) save_every = false;
     if (std::strcmp(argv[arg], "--bus-thread") == 0) bus_thread = true;
+    if (std::strcmp(argv[arg], "--busy-window") == 0) busy_window = true;
   }
   setenv("HARDWARE_COM1", "sim", 1);
   setenv("HARDWARE_COM2", "/nonexistent", 1);
@@ -126,13 +185,15 @@ int main(int argc, char* argv[]) {
 
   WindowServices services = DesktopServices();
   services.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
-  if (bus_thread) services.bus = std::make_shared<ThreadedExecutor>();
+  auto noted = std::make_shared<NotedTicks>();
+  if (bus_thread) services.bus = noted;
   TForm1 form(services);
   // With the bus thread the start-up's checks are answered in the event loop; the sweep
   // starts with their Reset.
   while (form.State().SweepX != -1) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  // Reset, the last step of the window's creation, has just started Timer1.
+  // Reset, the last step of the start-up, has just started Timer1 or the bus thread's grid.
   const Clk::time_point reset = Clk::now();
+  const int64_t sweep_start_us = form.State().SweepStartUs;
   const double cpu_at_reset = fake::CpuSeconds();
   form.show();
 
@@ -142,6 +203,11 @@ int main(int argc, char* argv[]) {
   if (save_every) {
     WatchTheJournal();
     form.findChild<QAction*>("Mnu_SaveEvery")->trigger();
+  }
+  // As a file dialog being built on a loaded machine holds it.
+  if (busy_window) {
+    QTimer::singleShot(std::chrono::seconds(25),
+                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
   }
   double cpu_at_end = 0;
   int syncs_in_sweep = 0;
@@ -165,16 +231,35 @@ int main(int argc, char* argv[]) {
     }
     if (arrivals.times.size() == kTicksPerSweep + kTicksAfterWrap) app.quit();
   });
+  // With the bus thread: after each answer, until the sweep after the wrap has its ticks.
+  QObject::connect(&form, &TForm1::BusIdle, [&] {
+    if (!bus_thread) return;
+    const std::optional<int64_t> next = noted->NextStart(sweep_start_us);
+    if (!next) return;
+    if (end == Clk::time_point()) {
+      end = Clk::now();
+      cpu_at_end = fake::CpuSeconds();
+      std::lock_guard lock(journal_mutex);
+      syncs_in_sweep = journal_syncs;
+    }
+    if (noted->LatenessOf(*next).size() >= kTicksAfterWrap) app.quit();
+  });
   app.exec();
 
-  std::vector<double> after_wrap;
-  for (int j = 0; j < kTicksAfterWrap; ++j) {
-    after_wrap.push_back(Ms(arrivals.times[kTicksPerSweep + j] - (end + kInterval * (j + 1))));
-  }
-  arrivals.times.resize(kTicksPerSweep);
   std::vector<double> lateness;
-  for (std::size_t k = 0; k < arrivals.times.size(); ++k) {
-    lateness.push_back(Ms(arrivals.times[k] - (reset + kInterval * static_cast<int>(k + 1))));
+  std::vector<double> after_wrap;
+  if (bus_thread) {
+    lateness = noted->LatenessOf(sweep_start_us);
+    after_wrap = noted->LatenessOf(*noted->NextStart(sweep_start_us));
+    after_wrap.resize(kTicksAfterWrap);
+  } else {
+    for (int j = 0; j < kTicksAfterWrap; ++j) {
+      after_wrap.push_back(Ms(arrivals.times[kTicksPerSweep + j] - (end + kInterval * (j + 1))));
+    }
+    arrivals.times.resize(kTicksPerSweep);
+    for (std::size_t k = 0; k < arrivals.times.size(); ++k) {
+      lateness.push_back(Ms(arrivals.times[k] - (reset + kInterval * static_cast<int>(k + 1))));
+    }
   }
   auto mean = [](auto first, auto last) {
     double sum = 0;
@@ -226,6 +311,13 @@ int main(int argc, char* argv[]) {
     std::printf("one whole sweep's files         CSV %.1f kB, PNG %.1f kB\n",
                 QFileInfo(saved.filePath(saved.entryList({"velkor-*.csv"}).value(0))).size() / 1e3,
                 QFileInfo(saved.filePath(saved.entryList({"velkor-*.png"}).value(0))).size() / 1e3);
+    if (busy_window) {
+      QFile csv(saved.filePath(saved.entryList({"velkor-*.csv"}).value(0)));
+      csv.open(QIODevice::ReadOnly);
+      const qsizetype rows = csv.readAll().count('\n') - 1;
+      std::printf("window's thread held 1.5 s    %lld of 501 columns without a read of their own\n",
+                  static_cast<long long>(501 - rows));
+    }
     TimeSaves(plot.convertToFormat(QImage::Format_RGB32), folder.path());
   }
   return 0;

@@ -1,8 +1,7 @@
 // A queue from one thread to another: any thread puts in, in order; the other takes out, one
-// at a time, and may wait for the next. Closing drops what is still in it.
+// at a time. Closing drops what is still in it. Whoever takes waits elsewhere for a wake-up.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -12,25 +11,18 @@ template <typename T>
 class Mailbox {
  public:
   void Put(T item) {
-    {
-      std::lock_guard lock(mutex_);
-      if (closed_) return;
-      items_.push_back(std::move(item));
-    }
-    arrived_.notify_one();
-  }
-
-  // The oldest item, waiting for one while the mailbox is empty; nothing once it is closed.
-  std::optional<T> Wait() {
-    std::unique_lock lock(mutex_);
-    arrived_.wait(lock, [this] { return closed_ || !items_.empty(); });
-    return TakeLocked();
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    items_.push_back(std::move(item));
   }
 
   // The oldest item, or nothing when there is none; never waits.
   std::optional<T> Take() {
     std::lock_guard lock(mutex_);
-    return TakeLocked();
+    if (items_.empty()) return std::nullopt;
+    std::optional<T> item(std::move(items_.front()));
+    items_.pop_front();
+    return item;
   }
 
   bool Empty() {
@@ -38,28 +30,17 @@ class Mailbox {
     return items_.empty();
   }
 
-  // What is in it is dropped, and so is all that is put in later; a waiting Wait returns.
-  // The dropped items are destroyed on the thread that closes.
+  // What is in it is dropped, and so is all that is put in later. The dropped items are
+  // destroyed on the thread that closes, outside the lock.
   void Close() {
     std::deque<T> dropped;
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-      dropped.swap(items_);
-    }
-    arrived_.notify_all();
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    dropped.swap(items_);
   }
 
  private:
-  std::optional<T> TakeLocked() {
-    if (items_.empty()) return std::nullopt;
-    std::optional<T> item(std::move(items_.front()));
-    items_.pop_front();
-    return item;
-  }
-
   std::mutex mutex_;
-  std::condition_variable arrived_;
   std::deque<T> items_;
   bool closed_ = false;
 };

@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <utility>
 
-ThreadedExecutor::ThreadedExecutor(std::function<void()> last_job)
-    : last_job_(std::move(last_job)), wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+ThreadedExecutor::ThreadedExecutor(std::shared_ptr<SweepClock> clock,
+                                   std::function<void()> last_job)
+    : clock_(std::move(clock)),
+      last_job_(std::move(last_job)),
+      wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   if (wake_fd_ < 0) {
     std::perror("velkor: eventfd for the bus thread");
     std::abort();
@@ -30,23 +33,55 @@ ThreadedExecutor::~ThreadedExecutor() {
 
 void ThreadedExecutor::Run(std::function<void()> work, std::function<void()> answered) {
   jobs_.Put(Job{std::move(work), std::move(answered)});
+  clock_->Wake();
+}
+
+bool ThreadedExecutor::StartGrid(TickGrid grid) {
+  {
+    std::lock_guard lock(grid_mutex_);
+    if (!ending_) grid_ = RunningGrid{.grid = std::move(grid)};
+  }
+  clock_->Wake();
+  return true;
+}
+
+void ThreadedExecutor::WhenIdle(std::function<void()> idle) {
+  idle_ = std::move(idle);
 }
 
 void ThreadedExecutor::Close() {
   if (closed_) return;
   closed_ = true;
   closed_at_ = std::chrono::steady_clock::now();
+  std::optional<RunningGrid> stopped;
+  {
+    std::lock_guard lock(grid_mutex_);
+    ending_ = true;
+    stopped.swap(grid_);
+  }
   jobs_.Close();
+  clock_->Wake();
 }
 
-// The bus thread. An answer waits in its mailbox until the window's thread takes it, so that
-// it is made and destroyed there; only the job's work is destroyed here.
+// The bus thread: the jobs first, in their order, then the grid's tick if its time has come,
+// else a wait for its time or for what comes in. An answer waits in its mailbox until the
+// window's thread takes it, so that it is made and destroyed there; only the job's work is
+// destroyed here.
 void ThreadedExecutor::Loop() {
-  while (std::optional<Job> job = jobs_.Wait()) {
-    job->work();
-    job->work = nullptr;
-    answers_.Put(std::move(job->answered));
-    Wake();
+  for (;;) {
+    if (std::optional<Job> job = jobs_.Take()) {
+      job->work();
+      job->work = nullptr;
+      Answered(std::move(job->answered));
+      continue;
+    }
+    const Turn turn = NextTurn();
+    if (turn.ending) break;
+    if (turn.work) {
+      Answered(turn.work(turn.tick_us));
+      continue;
+    }
+    clock_->WaitUntil(turn.due_us);
   }
   if (last_job_) last_job_();
   {
@@ -54,6 +89,43 @@ void ThreadedExecutor::Loop() {
     loop_ended_ = true;
   }
   ended_.notify_all();
+}
+
+// A tick whose time has come takes all the grid's times up to now: one read for all that
+// passed while the bus was busy. The grid ends with the tick at or past its last time.
+ThreadedExecutor::Turn ThreadedExecutor::NextTurn() {
+  std::lock_guard lock(grid_mutex_);
+  Turn turn;
+  if (ending_) {
+    turn.ending = true;
+    return turn;
+  }
+  if (!grid_) return turn;
+  const int64_t now = clock_->NowUs();
+  if (now < grid_->DueUs()) {
+    turn.due_us = grid_->DueUs();
+    return turn;
+  }
+  turn.work = grid_->grid.work;
+  turn.tick_us = now;
+  const int64_t reached = (now - grid_->grid.start_us) / grid_->grid.interval_us;
+  if (reached >= grid_->grid.ticks) {
+    grid_.reset();
+  } else {
+    grid_->next = reached + 1;
+  }
+  return turn;
+}
+
+void ThreadedExecutor::Answered(std::function<void()> answered) {
+  answers_.Put(Answer{.answered = std::move(answered), .idle = NothingDue()});
+  Wake();
+}
+
+bool ThreadedExecutor::NothingDue() {
+  if (!jobs_.Empty()) return false;
+  std::lock_guard lock(grid_mutex_);
+  return !grid_ || clock_->NowUs() < grid_->DueUs();
 }
 
 void ThreadedExecutor::Wake() {
@@ -69,9 +141,11 @@ void ThreadedExecutor::Deliver() {
   uint64_t count = 0;
   while (read(wake_fd_, &count, sizeof count) < 0 && errno == EINTR) {
   }
-  while (std::optional<std::function<void()>> answered = answers_.Take()) {
+  while (std::optional<Answer> answer = answers_.Take()) {
     if (!answers_.Empty()) Wake();
-    if (!closed_) (*answered)();
+    if (closed_) continue;
+    answer->answered();
+    if (answer->idle && !closed_ && answers_.Empty() && idle_) idle_();
   }
 }
 

@@ -9,8 +9,4 @@ namespace hardware {
 // as it is, one library call a primitive; an FTDI chip runs its primitives as one batch.
 void RunRead(const std::function<void()>& read);
 
-// The end of the ports, as the bus thread's last job: the port opened last is closed, and
-// every FTDI chip still claimed is handed back to the kernel's driver, its lines idle first.
-void ClosePorts();
-
 }  // namespace hardware

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "BusSeams.h"
+#include "CurrentPort.h"
 #include "FtdiPort.h"
 #include "HardwareSeam.h"
 #include "LineCalls.h"
@@ -15,8 +16,11 @@
 
 namespace {
 
-std::unique_ptr<hardware::LineDevice> current_port;
-hardware::DeviceOpener opener;
+// Never destroyed, nor the port in it: the bus thread may still be in a line call while exit()
+// runs the static destructors (Qt calls exit() when the display goes). The program's end
+// closes the port on the bus thread instead (CloseCurrentPort).
+std::unique_ptr<hardware::LineDevice>& current_port = *new std::unique_ptr<hardware::LineDevice>;
+hardware::DeviceOpener& opener = *new hardware::DeviceOpener;
 
 // A line call with no port open reaches nothing, and reads low.
 int32_t NoPort() {
@@ -34,6 +38,7 @@ void SetDeviceOpener(DeviceOpener new_opener) {
 
 void CloseCurrentPort() {
   current_port.reset();
+  HandBackAllChips();
 }
 
 void RunRead(const std::function<void()>& read) {
@@ -42,11 +47,6 @@ void RunRead(const std::function<void()>& read) {
   } else {
     read();
   }
-}
-
-void ClosePorts() {
-  current_port.reset();
-  HandBackAllChips();
 }
 
 }  // namespace hardware

@@ -1,11 +1,13 @@
 // What stands behind the seven hardware calls, and how tests put something else there: the
-// opener of OPENCOM, and the clock of the pauses (Clock.h).
+// opener of OPENCOM, the clock of the pauses (Clock.h), and the closing of the port opened
+// last between two tests (CurrentPort.h).
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "Clock.h"
+#include "CurrentPort.h"
 #include "LineDevice.h"
 
 namespace hardware {
@@ -15,8 +17,5 @@ using DeviceOpener = std::function<std::unique_ptr<LineDevice>(const char* mode)
 
 // Replace what OPENCOM opens; an empty opener restores the port map.
 void SetDeviceOpener(DeviceOpener opener);
-
-// Closes the port opened last; the lines then read low.
-void CloseCurrentPort();
 
 }  // namespace hardware

@@ -75,6 +75,8 @@ struct ParsedLine {
 };
 
 ParsedLine ParseLine(std::string_view line) {
+  // A file saved by an editor that ends its lines in CR LF means the same.
+  if (line.ends_with('\r')) line.remove_suffix(1);
   const std::string_view trimmed = Trimmed(line);
   ParsedLine parsed;
   if (trimmed.empty() || trimmed.front() == '#') {
@@ -82,11 +84,11 @@ ParsedLine ParseLine(std::string_view line) {
     return parsed;
   }
   const size_t equals = line.find('=');
-  if (equals == std::string_view::npos || HasControlCharacters(line.substr(equals + 1))) {
-    return parsed;
-  }
+  if (equals == std::string_view::npos) return parsed;
+  const std::string_view value = Trimmed(line.substr(equals + 1));
+  if (HasControlCharacters(value)) return parsed;
   parsed.port = PortOfKey(Trimmed(line.substr(0, equals)));
-  parsed.value = line.substr(equals + 1);
+  parsed.value = value;
   return parsed;
 }
 
@@ -96,15 +98,25 @@ struct FileText {
   bool regular = true;  // false: something else is at the path
 };
 
-// Read without blocking: a FIFO at the path must not hang the program.
+// Looked at before it is opened: opening a serial device would raise its DTR and RTS, and a
+// FIFO would hang the program. Opened without blocking and looked at again, for whatever is
+// put at the path in between.
 FileText ReadRegularFile(const std::string& path) {
   FileText file;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    file.error = errno;
+    return file;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    file.regular = false;
+    return file;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     file.error = errno;
     return file;
   }
-  struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     file.regular = false;
   } else {

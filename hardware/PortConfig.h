@@ -19,7 +19,7 @@ struct PortConfigText {
   std::vector<int> bad_lines;        // numbered from 1
 };
 
-// Blanks around the key are ignored, the value runs to the end of the line, '#' starts a
+// A line's trailing CR and the blanks around its key and its value are ignored, '#' starts a
 // comment line, and where a port appears twice the last line wins.
 PortConfigText ParsePortConfig(std::string_view text);
 

@@ -30,7 +30,9 @@ struct Choices {
 };
 
 Choices& Chosen() {
-  static Choices chosen;
+  // Never destroyed: an open on the bus thread may still read it while exit() runs the static
+  // destructors.
+  static Choices& chosen = *new Choices;
   return chosen;
 }
 

@@ -93,6 +93,8 @@ SerialDevice ChipItem(const FtdiChip& chip) {
 std::string WhyRefusedForGood(const std::string& path) {
   if (path == "sim") return {};
   if (HasControlCharacters(path)) return "holds a control character or a line break";
+  // The port map file drops blanks there, so such a path could not be kept.
+  if (path.starts_with(' ') || path.ends_with(' ')) return "begins or ends in a blank";
   if (const std::optional<std::string> serial = FtdiSerialOf(path)) {
     if (serial->empty()) return "names no chip: ftdi: takes the chip's USB serial number";
     return {};

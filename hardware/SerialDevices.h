@@ -32,9 +32,9 @@ std::string ShownDevice(const std::string& path);
 // For a ttyUSB or ttyACM device, the by-id link that names it if there is one; else `path`.
 std::string StableDeviceName(const std::string& path);
 
-// Why `path` can never be a port's device (control characters, not absolute, the console or
-// another terminal's node, a chip's name without a serial number), or an empty text. "sim"
-// is always fine.
+// Why `path` can never be a port's device (control characters, a blank at either end, not
+// absolute, the console or another terminal's node, a chip's name without a serial number), or
+// an empty text. "sim" is always fine.
 std::string WhyRefusedForGood(const std::string& path);
 
 }  // namespace hardware

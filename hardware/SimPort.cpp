@@ -11,7 +11,9 @@
 namespace hardware {
 
 std::unique_ptr<SimPort> SimPort::Open(int port) {
-  static std::map<int, std::unique_ptr<sim::Interface>> boards;
+  // Never destroyed, with the boards: the bus thread may still drive one while exit() runs the
+  // static destructors.
+  static auto& boards = *new std::map<int, std::unique_ptr<sim::Interface>>;
   std::unique_ptr<sim::Interface>& board = boards[port];
   if (!board) board = sim::MakeDemoInterface();
   return Open(port, *board);

@@ -11,7 +11,7 @@ build="$root/build/fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DVELKOR_WERROR="${VELKOR_WERROR:-OFF}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DVELKOR_BUILD_FUZZ=ON -DVELKOR_BUILD_TESTS=OFF -DVELKOR_BUILD_WINDOW=OFF \
   -DVELKOR_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" >/dev/null
-targets=(mode_text_fuzz address_text_fuzz)
+targets=(mode_text_fuzz address_text_fuzz port_config_fuzz port_line_fuzz)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 for target in "${targets[@]}"; do

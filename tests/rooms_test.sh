@@ -15,8 +15,8 @@ order=(app window window/ports window/plot window/record busthread bus
 declare -A may_include=(
   [app]="window busthread"
   [window]="window/ports window/plot window/record busthread bus"
-  [window/ports]="hardware:PortMap.h hardware:SerialDevices.h hardware:BusSeams.h
-                  hardware/report:PortLog.h hardware/report:PortReport.h
+  [window/ports]="hardware:PortMap.h hardware:SerialDevices.h hardware:CurrentPort.h
+                  hardware:BusSeams.h hardware/report:PortLog.h hardware/report:PortReport.h
                   hardware/host:LineCalls.h"
   [window/plot]="bus"
   [window/record]="bus hardware/host:PosixCalls.h"

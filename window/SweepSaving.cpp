@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 #include <cstdio>
+#include <utility>
 
 #include "PlotImage.h"
 #include "PlotMenu.h"
@@ -16,6 +18,11 @@ namespace {
 QString SweepName(const QDateTime& start) {
   return "velkor-" + start.toString("yyyy-MM-dd-HHmmss");
 }
+
+// How long closing waits for the files still being written: counted from the close, as the
+// bus's wait is, not after it. A disk that hangs, such as a stale network mount, would
+// otherwise keep the program from ending.
+constexpr std::chrono::seconds kSavesEndWithin(5);
 
 const char kRecordingIntoIt[] = "Dieser Sweep wird gerade in diese Datei aufgezeichnet.";
 
@@ -49,14 +56,23 @@ SweepSaving::SweepSaving(QWidget* window, PlotImage* plot, const WindowServices&
   connect(menu_->Mnu_SaveEvery, &QAction::triggered, this, &SweepSaving::Mnu_SaveEveryClick);
 }
 
-void SweepSaving::SweepStarted(const QDateTime& start, Sample4 before, ReadStatus before_status) {
-  record_.Start(start, before, before_status);
+void SweepSaving::SweepStarted(const QDateTime& start, int64_t start_us, Sample4 before,
+                               ReadStatus before_status) {
+  record_.Start(start, start_us, before, before_status);
+  ++sweeps_;
+  start_up_ = false;
 }
 
-void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, Sample4 values,
-                              ReadStatus status) {
-  record_.Append(column, read_start, values, status);
-  if (column < 0 || every_folder_.isEmpty()) return;
+void SweepSaving::StartUpStarted(const QDateTime& start, int64_t start_us) {
+  record_.Start(start, start_us, 0, ReadStatus::kMeasured);
+  ++sweeps_;
+  start_up_ = true;
+}
+
+void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us,
+                              Sample4 values, ReadStatus status) {
+  record_.Append(column, read_start, read_start_us, values, status);
+  if (column < 0 || every_folder_.isEmpty() || start_up_) return;
   if (!Journaling()) {
     StartJournal();
     return;
@@ -67,12 +83,15 @@ void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, Sample4 v
 
 void SweepSaving::SweepEnded() {
   EndJournal();
+  if (save_in_dialog_ && save_in_dialog_->sweep == sweeps_) {
+    save_in_dialog_->ended = SweepCopy{plot_->Canvas().Bitmap(), record_.Samples()};
+  }
 }
 
 // With the sweep's first drawn sample, or when saving every sweep is turned on in the middle
 // of one: the samples so far go in at once.
 void SweepSaving::StartJournal() {
-  if (Journaling() || every_folder_.isEmpty() || record_.Samples().empty()) return;
+  if (Journaling() || start_up_ || every_folder_.isEmpty() || record_.Samples().empty()) return;
   const uint64_t journal = ++journals_;
   journal_stem_ = QDir(every_folder_).filePath(SweepName(record_.StartTime()));
   saver_.StartJournal(journal_stem_, SweepCsv(record_.Samples()),
@@ -94,17 +113,31 @@ void SweepSaving::EndJournal() {
   });
 }
 
-void SweepSaving::WindowClosing() {
+bool SweepSaving::WindowClosing(std::chrono::steady_clock::time_point closed_at) {
   SweepEnded();
   every_folder_.clear();
-  saver_.WaitForAll();
+  if (saver_.WaitForAll(closed_at + kSavesEndWithin)) return true;
+  std::fprintf(stderr,
+               "velkor: a sweep's files were still being written %lld s after closing; ending "
+               "without them, the running sweep's CSV as far as it was written\n",
+               static_cast<long long>(kSavesEndWithin.count()));
+  return false;
+}
+
+// The sweep of the open dialogs: as it ended, or as it stands now while it runs.
+SweepSaving::SweepCopy SweepSaving::ToSave() const {
+  if (save_in_dialog_->ended) return *save_in_dialog_->ended;
+  return SweepCopy{plot_->Canvas().Bitmap(), record_.Samples()};
 }
 
 void SweepSaving::Mnu_SaveClick() {
+  // Ticks go on while the dialogs are open, and the wrap or a Reset may end this sweep.
+  save_in_dialog_ = SaveInDialog{.sweep = sweeps_, .ended = std::nullopt};
+  const auto dialogs_closed = qScopeGuard([this] { save_in_dialog_.reset(); });
   QString suggested = QDir(last_folder_).filePath(SweepName(record_.StartTime()));
   for (;;) {
     const QString chosen = services_.save_file_name(window_, suggested);
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty() || closing_by_signal_) return;
     const QString stem = StemOf(chosen);
     last_folder_ = QFileInfo(stem).absolutePath();
     if (Journaling() && SameFile(stem, journal_stem_)) {
@@ -116,15 +149,18 @@ void SweepSaving::Mnu_SaveClick() {
       if (QFileInfo::exists(stem + extension)) existing << QFileInfo(stem + extension).fileName();
     }
     const QString name = QFileInfo(stem).fileName();
-    if (!existing.isEmpty() &&
-        !services_.confirm_replace(window_,
-                                   QString("%1 gibt es schon.\n%2.png und %2.csv ersetzen?")
-                                       .arg(existing.join(" und "), name))) {
-      suggested = chosen;
-      continue;
+    if (!existing.isEmpty()) {
+      const bool replace = services_.confirm_replace(
+          window_, QString("%1 gibt es schon.\n%2.png und %2.csv ersetzen?")
+                       .arg(existing.join(" und "), name));
+      if (closing_by_signal_) return;
+      if (!replace) {
+        suggested = chosen;
+        continue;
+      }
     }
-    // The sweep as it stands now: ticks went on while the dialogs were open.
-    saver_.Save(plot_->Canvas().Bitmap(), record_.Samples(), stem,
+    SweepCopy sweep = ToSave();
+    saver_.Save(sweep.plot, std::move(sweep.samples), stem,
                 existing.isEmpty() ? Collision::kFail : Collision::kReplace,
                 [this](const SaveOutcome& outcome) {
                   if (!outcome.error.isEmpty()) Failed(outcome, false);
@@ -139,7 +175,7 @@ void SweepSaving::Mnu_SaveEveryClick() {
     every_folder_.clear();
     every_failure_.clear();
   } else if (const QString folder = services_.choose_folder(window_, last_folder_);
-             !folder.isEmpty()) {
+             !folder.isEmpty() && !closing_by_signal_) {
     every_folder_ = folder;
     last_folder_ = folder;
     StartJournal();
@@ -166,6 +202,7 @@ void SweepSaving::Failed(const SaveOutcome& outcome, bool every) {
   }
   std::fprintf(stderr, "velkor: %s (%s): %s\n", qPrintable(what), qPrintable(files),
                qPrintable(outcome.error));
+  if (closing_by_signal_) return;
   const QString text = QString("%1:\n%2\n\n%3.").arg(what, files, outcome.error);
   if (!every) {
     services_.show_message(window_, text, QString());

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTimer>
+#include <chrono>
 #include <utility>
 
 #include "ConverterAddress.h"
@@ -72,6 +73,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
     RaB_Com2Click();
   });
   connect(ui_->Cmd_Reset, &QPushButton::clicked, this, &TForm1::Cmd_ResetClick);
+  services_.bus->WhenIdle([this] { BusWentIdle(); });
   sweeps_ = std::make_unique<SweepSaving>(this, ui_->Img_Velkor, services_);
   ui_->Img_Velkor->SetToolTipText([this](int column) {
     return PlotToolTip(sweeps_->Record(), column, Timer1->interval(), services_.now());
@@ -83,7 +85,9 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   Timer1->setTimerType(Qt::PreciseTimer);
   Timer1->setInterval(kDefaultIntervalMs);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+  // The first sweep runs from now, at address 0, until the start-up's Reset.
   StartTimer1();
+  sweeps_->StartUpStarted(services_.now(), state_.SweepStartUs);
 
   FormCreate();
 }
@@ -200,6 +204,7 @@ void TForm1::Cmd_ResetClick() {
   Timer1->stop();
   tick_pending_ = false;
   state_.SweepX = -1;
+  state_.LastMeasured.reset();
   PlotImage* image = ui_->Img_Velkor;
   image->Canvas().FillRect(0, 0, image->width(), image->height());
   image->Cleared();
@@ -208,11 +213,11 @@ void TForm1::Cmd_ResetClick() {
 
   // The end is a real instant, shown in local time, so it stays right across a clock change.
   const QDateTime now = services_.now();
-  sweeps_->SweepStarted(now, state_.OldSample, state_.OldStatus);
   SetCaption(ui_->Lbl_Start, now.toString(kClockFormat));
   const qint64 sweep_ms = qint64{Timer1->interval()} * kLastColumn;
   SetCaption(ui_->Lbl_End, now.addMSecs(sweep_ms).toString(kClockFormat));
   StartTimer1();
+  sweeps_->SweepStarted(now, state_.SweepStartUs, state_.OldSample, state_.OldStatus);
 }
 
 void TForm1::Timer1Timer() {
@@ -225,17 +230,26 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::AskRead(int64_t tick_us) {
+  auto sampled = std::make_shared<std::function<void()>>();
+  AskBus([read = ReadAtTick(), sampled, tick_us] { *sampled = read(tick_us); },
+         [sampled] { (*sampled)(); });
+}
+
+// The read with the address and the Reset generation of now, at a tick's time. It runs where
+// the bus work runs and reaches nothing of the window; what it gives back runs on the
+// window's thread and draws the sample.
+TickWork TForm1::ReadAtTick() {
   const ReadRequest asked{.address = static_cast<uint8_t>(state_.ConverterAddr & 0xFF),
                           .control = ControlByte,
                           .output = kAnalogOutput,
-                          .generation = generation_,
-                          .tick_us = tick_us};
-  auto answer = std::make_shared<ReadAnswer>();
+                          .generation = generation_};
   const ReadSeams seams{.unreached_line_calls = services_.ports.unreached_line_calls,
                         .run_read = services_.ports.run_read};
-  AskBus(
-      [asked, answer, seams, clocks = Clocks()] { *answer = ReadConverter(asked, seams, clocks); },
-      [this, answer] { Timer1Sampled(*answer); });
+  return [this, asked, seams, clocks = Clocks()](int64_t tick_us) -> std::function<void()> {
+    ReadRequest at_tick = asked;
+    at_tick.tick_us = tick_us;
+    return [this, answer = ReadConverter(at_tick, seams, clocks)] { Timer1Sampled(answer); };
+  };
 }
 
 void TForm1::Timer1Sampled(const ReadAnswer& answer) {
@@ -255,8 +269,10 @@ void TForm1::Timer1Sampled(const ReadAnswer& answer) {
   }
   // A sample due past the last column lies after the sweep's end, which comes without it.
   if (column <= kLastColumn) {
-    DrawSampleColumn(canvas, column, state_.OldSample, state_.NewSample, state_.NewStatus);
-    sweeps_->SampleDrawn(column, answer.read_start, state_.NewSample, state_.NewStatus);
+    DrawSampleColumn(canvas, column, state_.LastMeasured, state_.NewSample, state_.NewStatus);
+    if (state_.NewStatus == ReadStatus::kMeasured) state_.LastMeasured = state_.NewSample;
+    sweeps_->SampleDrawn(column, answer.read_start, answer.read_start_us, state_.NewSample,
+                         state_.NewStatus);
   }
   // Only these columns changed.
   ui_->Img_Velkor->update(state_.SweepX, 0, column - state_.SweepX + 1, ui_->Img_Velkor->height());
@@ -272,13 +288,12 @@ void TForm1::AskBus(std::function<void()> work, std::function<void()> answered) 
   services_.bus->Run(std::move(work), [this, answered = std::move(answered)] {
     --bus_jobs_;
     answered();
-    if (bus_jobs_ > 0) return;
-    if (std::exchange(tick_pending_, false)) {
-      AskRead(services_.sweep_now_us());
-    } else {
-      emit BusIdle();
-    }
+    if (bus_jobs_ == 0 && std::exchange(tick_pending_, false)) AskRead(services_.sweep_now_us());
   });
+}
+
+void TForm1::BusWentIdle() {
+  if (bus_jobs_ == 0 && !tick_pending_) emit BusIdle();
 }
 
 BusClocks TForm1::Clocks() const {
@@ -286,17 +301,24 @@ BusClocks TForm1::Clocks() const {
 }
 
 // The window closes at once: what is queued for the bus is dropped, the job it runs finishes
-// on its own, and the sweep is saved as it stands.
+// on its own, and the sweep is saved as it stands, within the bound closing has.
 void TForm1::closeEvent(QCloseEvent* event) {
+  const auto closed_at = std::chrono::steady_clock::now();
   services_.bus->Close();
-  sweeps_->WindowClosing();
+  saves_ended_ = sweeps_->WindowClosing(closed_at);
   QWidget::closeEvent(event);
 }
 
-// The sweep counts its time from now; Timer1's first tick comes one interval later.
+// The sweep counts its time from now; its first tick comes one interval later. The bus thread
+// keeps the ticks of the sweep, up to the one of its last column, on its own; at once on the
+// window's thread Timer1 gives them.
 void TForm1::StartTimer1() {
   state_.SweepStartUs = services_.sweep_now_us();
-  Timer1->start();
+  TickGrid grid{.start_us = state_.SweepStartUs,
+                .interval_us = int64_t{Timer1->interval()} * 1000,
+                .ticks = kLastColumn + 2,
+                .work = ReadAtTick()};
+  if (!services_.bus->StartGrid(std::move(grid))) Timer1->start();
 }
 
 int TForm1::SelectedTimeWindow() const {

@@ -32,11 +32,16 @@ struct RecorderState {
   Sample4 OldSample = 0;      // read in the tick before; Reset keeps it
   ReadStatus NewStatus = ReadStatus::kMeasured;  // whether NewSample is a measurement
   ReadStatus OldStatus = ReadStatus::kMeasured;  // ... and OldSample, which a held column shows
-  int64_t SweepStartUs = 0;  // sweep clock when Timer1 last started: column time counts from here
+  // The sweep's last measured sample, where the next measured column's strokes start; none
+  // until the sweep has one.
+  std::optional<Sample4> LastMeasured;
+  int64_t SweepStartUs =
+      0;  // sweep clock when the sweep's ticks started: its columns count from here
 };
 
 // The window's bus work runs through the executor of its services, on the bus thread in the
-// program: every handler asks and returns, and the answer is handled when it comes back.
+// program: every handler asks and returns, and the answer is handled when it comes back. The
+// bus thread also keeps the sweep's ticks and sends each read's answer the same way.
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -53,13 +58,26 @@ class TForm1 : public QWidget {
   // Reset: starts a new sweep with the address and time window shown now.
   void Cmd_ResetClick();
   // Asks for one sample of the four channels; Timer1Sampled draws it. A tick that comes while
-  // the bus is busy is remembered, one at most, and read as soon as the bus is free.
+  // the bus is busy is remembered, one at most, and read as soon as the bus is free. Timer1
+  // runs only while the bus work runs at once on the window's thread; the bus thread keeps the
+  // ticks itself.
   void Timer1Timer();
 
   const RecorderState& State() const { return state_; }
+  // What the plot shows, column by column.
+  const SweepRecord& Record() const { return sweeps_->Record(); }
+
+  // A signal closes the window: nobody may be there to answer, so no dialog or box opens
+  // from here on (SweepSaving::ClosingBySignal).
+  void ClosingBySignal() { sweeps_->ClosingBySignal(); }
+  // Whether closing saw every save written or failed within its bound; true until closed.
+  bool SavesEnded() const { return saves_ended_; }
+  // From any thread: makes what the running sweep's CSV holds durable.
+  void SyncJournal() { sweeps_->SyncJournal(); }
 
  signals:
-  // Everything asked of the bus is answered, and the answers are shown.
+  // Everything asked of the bus is answered, the reads the bus thread made at its ticks too,
+  // and the answers are shown; the bus thread waiting for its next tick does not count.
   void BusIdle();
 
  protected:
@@ -78,10 +96,12 @@ class TForm1 : public QWidget {
   void PortChecked(const CheckAnswer& answer);
   void TestPort(int port);
   void AskRead(int64_t tick_us);
+  TickWork ReadAtTick();
   // The tick's sample, drawn into the column of the tick's time; the columns its time skipped
   // hold the sample before.
   void Timer1Sampled(const ReadAnswer& answer);
   void AskBus(std::function<void()> work, std::function<void()> answered);
+  void BusWentIdle();
   BusClocks Clocks() const;
   int SelectedTimeWindow() const;
   void StartTimer1();
@@ -93,6 +113,7 @@ class TForm1 : public QWidget {
   PortMenu* port_menu_;
   QTimer* Timer1;
   bool outer_frame_fitted_ = false;
+  bool saves_ended_ = true;
   RecorderState state_;
   std::unique_ptr<SweepSaving> sweeps_;
 

@@ -13,12 +13,9 @@
 
 #include "BusExecutor.h"
 #include "PortServices.h"
+#include "SweepClock.h"
 
 class QWidget;
-
-// Microseconds on CLOCK_BOOTTIME: it runs on while the machine sleeps, and setting the wall
-// clock does not move it.
-int64_t BootTimeUs();
 
 struct WindowServices {
   // The current time; it is shown in the time zone it carries.
@@ -38,7 +35,8 @@ struct WindowServices {
   // Asks `question` with the answers replace and cancel; true for replace.
   std::function<bool(QWidget* parent, const QString& question)> confirm_replace = {};
   // Microseconds on the clock that places each sample in its column; only differences mean
-  // anything. Services that leave it out count on the boot-time clock.
+  // anything. Services that leave it out count on the boot-time clock. The bus thread's grid
+  // keeps the time of the clock it was made with: the same one.
   std::function<int64_t()> sweep_now_us = BootTimeUs;
   // Runs the bus work: at once on the window's thread unless given the bus thread. `now`,
   // `sweep_now_us` and the port library's `said_so_far` and `opened` are called where the

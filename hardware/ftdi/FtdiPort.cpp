@@ -15,8 +15,10 @@ namespace hardware {
 namespace {
 
 // The chips claimed for ports that are not open now, by port. Only the bus thread reaches it.
+// Never destroyed, as the port opened last is not: the program's end hands the chips back on
+// the bus thread (HandBackAllChips), not in a static destructor.
 std::map<int, std::unique_ptr<ClaimedChip>>& Held() {
-  static std::map<int, std::unique_ptr<ClaimedChip>> held;
+  static auto& held = *new std::map<int, std::unique_ptr<ClaimedChip>>;
   return held;
 }
 

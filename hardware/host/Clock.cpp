@@ -15,7 +15,9 @@ void SetClock(Clock* clock) {
 }
 
 Clock& CurrentClock() {
-  static MonotonicClock monotonic;
+  // Never destroyed: the bus thread may still pause on it while exit() runs the static
+  // destructors.
+  static MonotonicClock& monotonic = *new MonotonicClock;
   return clock_override != nullptr ? *clock_override : monotonic;
 }
 

@@ -18,7 +18,9 @@ namespace {
 const char* const kDefaultConsoleList = "/sys/class/tty/console/active";
 
 std::string& ConsoleListPath() {
-  static std::string path = kDefaultConsoleList;
+  // Never destroyed: an open on the bus thread may still read it while exit() runs the static
+  // destructors.
+  static std::string& path = *new std::string(kDefaultConsoleList);
   return path;
 }
 

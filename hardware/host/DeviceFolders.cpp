@@ -7,7 +7,9 @@ namespace hardware {
 namespace {
 
 DeviceFolders& Folders() {
-  static DeviceFolders folders;
+  // Never destroyed: an open on the bus thread may still look at them while exit() runs the
+  // static destructors.
+  static DeviceFolders& folders = *new DeviceFolders;
   return folders;
 }
 

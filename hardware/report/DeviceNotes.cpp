@@ -9,7 +9,9 @@ namespace hardware {
 namespace {
 
 std::set<std::pair<std::string, DeviceNote>>& Noted() {
-  static std::set<std::pair<std::string, DeviceNote>> noted;
+  // Never destroyed: the bus thread may still note a device while exit() runs the static
+  // destructors.
+  static auto& noted = *new std::set<std::pair<std::string, DeviceNote>>;
   return noted;
 }
 

@@ -23,7 +23,9 @@ struct Log {
 };
 
 Log& TheLog() {
-  static Log log;
+  // Never destroyed: the bus thread may still say a line while exit() runs the static
+  // destructors.
+  static Log& log = *new Log;
   return log;
 }
 

@@ -15,7 +15,9 @@ namespace {
 const char* const kDefaultSysfsRoot = "/sys";
 
 std::string& SysfsRoot() {
-  static std::string root = kDefaultSysfsRoot;
+  // Never destroyed: an open on the bus thread may still read it while exit() runs the static
+  // destructors.
+  static std::string& root = *new std::string(kDefaultSysfsRoot);
   return root;
 }
 

@@ -1,6 +1,7 @@
 // The signals of a logout, a shutdown, Ctrl+C and a closed terminal close the window through
-// the event loop, modal boxes and dialogs first, so that the sweep is saved; a signal ignored
-// at the start stays ignored.
+// the event loop, modal boxes and dialogs first, so that the sweep is saved, and nothing opens
+// after them; a second one ends the process at once; a signal ignored at the start stays
+// ignored.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,12 +9,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ConverterOnCom1.h"
 #include "SignalWatcher.h"
@@ -21,7 +26,9 @@
 
 namespace {
 
-// The converter on COM1 and every sweep saved into a scratch folder; two columns drawn.
+// The converter on COM1 and every sweep saved into a scratch folder; two columns drawn. The
+// dialogs and the replace question are the desktop's, the save dialog unless a test puts its
+// own in; a message is only counted.
 class SignalTest : public testing::Test {
  protected:
   SignalTest() {
@@ -29,6 +36,13 @@ class SignalTest : public testing::Test {
     services.now = [] { return QDateTime(QDate(2026, 12, 16), QTime(10, 0)); };
     services.sweep_now_us = [] { return int64_t{0}; };
     services.choose_folder = [this](QWidget*, const QString&) { return folder_.path(); };
+    services.show_message = [this](QWidget*, const QString& text, const QString&) {
+      messages_.push_back(text);
+    };
+    services.save_file_name = [this](QWidget* parent, const QString& suggested) {
+      ++save_dialogs_;
+      return save_file_name_ ? save_file_name_() : desktop_.save_file_name(parent, suggested);
+    };
     form_ = std::make_unique<TForm1>(services);
     form_->findChild<QTimer*>("Timer1")->blockSignals(true);
     form_->show();
@@ -38,8 +52,24 @@ class SignalTest : public testing::Test {
 
   QStringList Saved() const { return QDir(folder_.path()).entryList(QDir::Files, QDir::Name); }
 
+  // Raises `signal_number` from the event loop once a modal widget of kind T is open.
+  template <typename T>
+  void RaiseOnceOpen(int signal_number) {
+    auto* poll = new QTimer(form_.get());
+    QObject::connect(poll, &QTimer::timeout, [poll, signal_number] {
+      if (qobject_cast<T*>(QApplication::activeModalWidget()) == nullptr) return;
+      poll->stop();
+      raise(signal_number);
+    });
+    poll->start(1);
+  }
+
+  const WindowServices desktop_ = DesktopServices();
   ConverterOnCom1 com1_;
   QTemporaryDir folder_;
+  std::vector<QString> messages_;
+  int save_dialogs_ = 0;
+  std::function<QString()> save_file_name_;
   std::unique_ptr<TForm1> form_;
 };
 
@@ -65,7 +95,6 @@ TEST_P(EndingSignalTest, ClosesTheWindowAndTheSweepIsSaved) {
     loop.quit();
   });
   raise(GetParam().number);
-  raise(GetParam().number);  // a second one while closing does nothing more
   loop.exec();
   QCoreApplication::processEvents();
   EXPECT_EQ(ends, 1);
@@ -96,6 +125,82 @@ TEST_F(SignalTest, ADialogThatIsOpenIsClosedFirst) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(form_->isVisible());
   EXPECT_EQ(Saved(), kPair);
+}
+
+// Nobody may be there to answer: the question rejected, no save dialog comes back, and the
+// file that was there stays as it was.
+TEST_F(SignalTest, AReplaceQuestionThatASignalRejectsEndsItsSave) {
+  QFile old(QDir(folder_.path()).filePath("run.csv"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  save_file_name_ = [&] {
+    return save_dialogs_ == 1 ? QDir(folder_.path()).filePath("run") : QString();
+  };
+  SignalWatcher watcher([&] { CloseEverything(form_.get()); });
+  RaiseOnceOpen<QMessageBox>(SIGTERM);
+  form_->findChild<QAction*>("Mnu_Save")->trigger();
+  EXPECT_EQ(save_dialogs_, 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_EQ(Saved(), (QStringList{"run.csv", "velkor-2026-12-16-100000.csv",
+                                  "velkor-2026-12-16-100000.png"}));
+  QFile kept(QDir(folder_.path()).filePath("run.csv"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "old");
+}
+
+struct Closing {
+  const char* name;
+  bool by_signal;
+  size_t boxes;
+};
+
+void PrintTo(const Closing& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ClosingFailureTest : public SignalTest, public testing::WithParamInterface<Closing> {};
+
+// The folder goes while the sweep is recorded, so its picture cannot be written at the end.
+// The failure goes to stderr either way; only a user who closed the window is shown a box.
+TEST_P(ClosingFailureTest, ASaveThatFailsWhileClosingShowsABoxOnlyToTheUser) {
+  while (Saved().isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(QDir(folder_.path()).removeRecursively());
+  SignalWatcher watcher([&] { CloseEverything(form_.get()); });
+  testing::internal::CaptureStderr();
+  if (GetParam().by_signal) {
+    raise(SIGTERM);
+    while (form_->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  } else {
+    form_->close();
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_NE(err.find("velkor: Das Bild des Sweeps wurde nicht gespeichert ("), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("): Den Ordner gibt es nicht (mehr)\n"), std::string::npos) << err;
+  EXPECT_EQ(messages_.size(), GetParam().boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closings, ClosingFailureTest,
+                         testing::Values(Closing{"BySignal", true, 0}, Closing{"ByUser", false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Closing waits for the saver and the bus with no event loop running: the second signal is
+// taken in the handler itself.
+TEST(SignalDeathTest, ASecondSignalWhileClosingEndsTheProcessAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SignalWatcher watcher([] {});
+        raise(SIGTERM);
+        raise(SIGINT);
+        std::abort();  // not reached
+      },
+      testing::ExitedWithCode(128 + SIGINT),
+      "velkor: a second signal while closing; ending at once, the running sweep's CSV as far "
+      "as it was written\n");
 }
 
 TEST_F(SignalTest, ASignalIgnoredAtTheStartStaysIgnored) {

@@ -15,27 +15,24 @@ TEST(MailboxTest, ItemsPutOnOneThreadComeOutOnAnotherInTheirOrder) {
   std::thread producer([&] {
     for (int item = 0; item < 1000; ++item) mailbox.Put(item);
   });
+  // Taken while they are put in.
   std::vector<int> taken;
-  for (int item = 0; item < 1000; ++item) taken.push_back(*mailbox.Wait());
+  while (taken.size() < 1000) {
+    if (const std::optional<int> item = mailbox.Take()) taken.push_back(*item);
+  }
   producer.join();
   for (int item = 0; item < 1000; ++item) ASSERT_EQ(taken[item], item);
   EXPECT_EQ(mailbox.Take(), std::nullopt);
 }
 
-TEST(MailboxTest, CloseDropsWhatIsInItAndWhatComesLaterAndEndsAWait) {
+TEST(MailboxTest, CloseDropsWhatIsInItAndWhatComesLater) {
   Mailbox<std::string> mailbox;
-  std::optional<std::string> waited = "not yet";
-  std::thread waiter([&] {
-    while (std::optional<std::string> item = mailbox.Wait()) waited = item;
-    waited.reset();
-  });
   mailbox.Put("queued");
-  mailbox.Close();
-  waiter.join();
-  EXPECT_EQ(waited, std::nullopt);
+  std::thread closer([&] { mailbox.Close(); });
+  closer.join();
+  EXPECT_TRUE(mailbox.Empty());
   mailbox.Put("after the close");
   EXPECT_EQ(mailbox.Take(), std::nullopt);
-  EXPECT_EQ(mailbox.Wait(), std::nullopt);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // The bus thread: jobs in their order on a thread of their own, answers on the thread that
-// asked, a close that drops the queue but lets the running job finish, then the last job, and
-// an end that does not wait for a job that never finishes.
+// asked, a close that drops the queue but lets the running job finish and then runs the last
+// job, and an end that does not wait for a job that never finishes.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <chrono>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,11 +71,18 @@ TEST(ThreadedExecutorTest, AnswersComeWhileAnEarlierAnswerRunsTheEventLoop) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 10}));
 }
 
-TEST(ThreadedExecutorTest, CloseDropsWhatIsQueuedAndLetsTheRunningJobFinish) {
-  ThreadedExecutor bus;
+// The last job is what the program's end hands back, the port: on the bus thread, once the
+// running job is done.
+TEST(ThreadedExecutorTest, CloseDropsWhatIsQueuedLetsTheRunningJobFinishThenRunsTheLastJob) {
+  bool first_finished = false;
+  std::vector<bool> last_job_after_first;
+  std::thread::id last_job_thread;
+  ThreadedExecutor bus(std::make_shared<BootTimeClock>(), [&] {
+    last_job_after_first.push_back(first_finished);
+    last_job_thread = std::this_thread::get_id();
+  });
   fake::Gate gate;
   gate.Close();
-  bool first_finished = false;
   bool second_ran = false;
   int answers = 0;
   bus.Run(
@@ -94,34 +100,8 @@ TEST(ThreadedExecutorTest, CloseDropsWhatIsQueuedAndLetsTheRunningJobFinish) {
   EXPECT_TRUE(first_finished);
   EXPECT_FALSE(second_ran);
   EXPECT_EQ(answers, 0);
-}
-
-// The port library's end: on the bus thread, after the job the close found running, before
-// the end returns.
-TEST(ThreadedExecutorTest, TheLastJobRunsOnTheBusThreadAfterTheRunningJob) {
-  std::vector<std::string> order;
-  std::thread::id job_thread;
-  std::thread::id last_thread;
-  fake::Gate gate;
-  gate.Close();
-  ThreadedExecutor bus([&] {
-    order.push_back("last");
-    last_thread = std::this_thread::get_id();
-  });
-  bus.Run(
-      [&] {
-        job_thread = std::this_thread::get_id();
-        gate.Pass();
-        order.push_back("running");
-      },
-      [] {});
-  bus.Run([&] { order.push_back("queued"); }, [] {});
-  gate.WaitUntilReached();
-  bus.Close();
-  gate.Open();
-  bus.EndOrLeaveBehind(std::chrono::hours(1), 1);
-  EXPECT_EQ(order, (std::vector<std::string>{"running", "last"}));
-  EXPECT_EQ(last_thread, job_thread);
+  EXPECT_EQ(last_job_after_first, std::vector<bool>{true}) << "once, after the running job";
+  EXPECT_NE(last_job_thread, std::this_thread::get_id());
 }
 
 TEST(ThreadedExecutorDeathTest, AJobStuckPastTheWaitDoesNotKeepTheProgramAlive) {

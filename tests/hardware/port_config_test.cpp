@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "PortConfig.h"
 #include "PortLog.h"
 #include "PortMap.h"
+#include "Pty.h"
 #include "Rig.h"
 #include "SavedEnvironment.h"
 
@@ -91,14 +93,22 @@ TEST_F(PortConfigTest, LinesMapPortsTheLastOneWinning) {
       {"empty", "", {}, {}},
       {"two ports", "COM1=/dev/ttyUSB0\nCOM2=sim\n", {{1, "/dev/ttyUSB0"}, {2, "sim"}}, {}},
       {"blanks around the key", "  COM1 \t=/dev/x", {{1, "/dev/x"}}, {}},
-      {"the value runs to the end", "COM1= /dev/a b # c\n", {{1, " /dev/a b # c"}}, {}},
+      {"blanks around the value go, those inside stay",
+       "COM1 = /dev/a b # c \t\nCOM2=\tsim\n",
+       {{1, "/dev/a b # c"}, {2, "sim"}},
+       {}},
+      {"CR LF line ends",
+       "# mine\r\n\r\nCOM1=sim \r\n  # indented\r\nCOM2 = /dev/ttyUSB0\r\n",
+       {{1, "sim"}, {2, "/dev/ttyUSB0"}},
+       {}},
+      {"a value of blanks maps nothing", "COM1=/dev/a\nCOM1=  \r\n", {}, {}},
       {"comments and blank lines", "# mine\n\n   # indented\nCOM2=sim\n", {{2, "sim"}}, {}},
       {"the last line wins", "COM1=/dev/a\nCOM1=/dev/b\n", {{1, "/dev/b"}}, {}},
       {"an empty value maps nothing", "COM1=/dev/a\nCOM1=\n", {}, {}},
       {"bad lines count, the rest still does",
-       "COM1\nCOM0=/dev/a\nCOM01=/dev/a\ncom1=/dev/a\nCOM256=x\nCOM2=sim\nCOM1=a\rb\n",
+       "COM1\nCOM0=/dev/a\nCOM01=/dev/a\ncom1=/dev/a\nCOM256=x\nCOM2=sim\nCOM1=a\rb\nCOM1=a\r\r\n",
        {{2, "sim"}},
-       {1, 2, 3, 4, 5, 7}},
+       {1, 2, 3, 4, 5, 7, 8}},
   };
   for (const Case& c : cases) {
     const hardware::PortConfigText parsed = hardware::ParsePortConfig(c.text);
@@ -152,7 +162,8 @@ TEST_F(PortConfigTest, ChoiceThenEnvironmentThenFileThenNativePort) {
 
 TEST_F(PortConfigTest, ARefusedDeviceIsNeitherMappedNorWritten) {
   WriteConfig("# kept\n");
-  for (const char* refused : {"/dev/tty", "/dev/x\nCOM2=sim", "/dev/x\x1b[2J", "ttyUSB0"}) {
+  for (const char* refused :
+       {"/dev/tty", "/dev/x\nCOM2=sim", "/dev/x\x1b[2J", "/dev/ttyUSB0 ", "ttyUSB0"}) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(hardware::ChooseDeviceForPort(1, refused)) << refused;
     const std::string err = testing::internal::GetCapturedStderr();
@@ -163,7 +174,8 @@ TEST_F(PortConfigTest, ARefusedDeviceIsNeitherMappedNorWritten) {
   EXPECT_EQ(hardware::DeviceForPort(1), "/dev/ttyS0");
   EXPECT_EQ(ReadAll(file_), "# kept\n");
   const std::vector<hardware::PortLine> said = hardware::PortLinesSince(1, 0);
-  ASSERT_EQ(said.size(), 4u);
+  ASSERT_EQ(said.size(), 5u);
+  EXPECT_EQ(said[3].what, "not chosen: begins or ends in a blank");
   EXPECT_EQ(said.back().what, "not chosen: not an absolute path");
 }
 
@@ -210,6 +222,72 @@ TEST_F(PortConfigTest, AFileThatCannotBeReadOrHasBadLinesGetsOneLinePerRun) {
     EXPECT_EQ(hardware::DeviceForPort(1), "/dev/ttyS0");
   }
   EXPECT_EQ(hardware::DeviceForPort(2), "sim") << "the good line of the last file counts";
+}
+
+// As users edit it, in an editor that ends lines in CR LF or with blanks around the '='.
+TEST_F(PortConfigTest, ACrLfFileWithBlanksMapsItsPorts) {
+  WriteConfig("# the interface\r\nCOM1 = sim \r\nCOM2=/dev/ttyUSB0 \r\n");
+  testing::internal::CaptureStderr();
+  const hardware::PortMapping com1 = hardware::MappingForPort(1);
+  EXPECT_EQ(com1.device, "sim");
+  EXPECT_EQ(com1.source, hardware::PortSource::kFile);
+  EXPECT_EQ(hardware::DeviceForPort(2), "/dev/ttyUSB0");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Whether the node at `node` was opened while `run` ran: the kernel tells of every open.
+bool OpenedDuring(const fs::path& node, const std::function<void()>& run) {
+  const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(inotify_add_watch(events, node.c_str(), IN_OPEN), 0) << node;
+  run();
+  char buffer[4096];
+  const bool opened = read(events, buffer, sizeof buffer) > 0;
+  close(events);
+  return opened;
+}
+
+// A terminal at the place of the file, by a link or as a node of its own, is refused with one
+// line before it is opened: an open would raise a serial port's DTR and RTS.
+TEST_F(PortConfigTest, ADeviceAtThePlaceIsRefusedWithoutBeingOpened) {
+  fake::Pty pty;
+  ASSERT_FALSE(pty.SlavePath().empty());
+  ASSERT_TRUE(OpenedDuring(pty.SlavePath(), [&] {
+    close(open(pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY));
+  })) << "the kernel tells of an open";
+  fs::create_directories(file_.parent_path());
+  struct Case {
+    const char* name;
+    std::function<fs::path()> arrange;  // the node that must stay closed
+  };
+  const std::vector<Case> cases = {
+      {"a link to a terminal",
+       [&] {
+         fs::create_symlink(pty.SlavePath(), file_);
+         return fs::path(pty.SlavePath());
+       }},
+      {"a terminal's node",
+       [&] {
+         struct stat info {};
+         stat(pty.SlavePath().c_str(), &info);
+         if (mknod(file_.c_str(), S_IFCHR | 0600, info.st_rdev) != 0) return fs::path();
+         return file_;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file_);
+    hardware::ForgetPortConfigReport();
+    const fs::path node = c.arrange();
+    if (node.empty()) GTEST_SKIP() << "making a device node needs root";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(OpenedDuring(node, [] {
+      for (int open = 0; open < 3; ++open) hardware::DeviceForPort(1);
+    }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              file_.string() + ": not a regular file, so the ports keep their other devices\n");
+    EXPECT_EQ(hardware::DeviceForPort(1), "/dev/ttyS0");
+  }
 }
 
 TEST_F(PortConfigTest, NothingIsWrittenUntilAChoice) {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <thread>
 
-#include "BusSeams.h"
+#include "CurrentPort.h"
 #include "DeviceFolders.h"
 
 namespace fake {
@@ -160,7 +160,7 @@ FtdiModel::FtdiModel(VirtualClock* clock, fs::path root)
 }
 
 FtdiModel::~FtdiModel() {
-  hardware::ClosePorts();
+  hardware::CloseCurrentPort();
   hardware::Ftdi() = hardware::RealFtdiCalls();
   installed = nullptr;
   hardware::SetDeviceFolders({});

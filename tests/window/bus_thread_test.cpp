@@ -1,7 +1,9 @@
 // The window with its bus on the bus thread, COM1's lines behind a gate that the test holds
 // closed: while a search, a check or a read waits there, the window goes on answering; what
 // comes back is drawn and shown by the window's rules; closing drops the queue but lets the
-// running job leave the bus idle. Events are counted, never timed.
+// running job leave the bus idle. The bus thread reads at the ticks of its grid on a sweep
+// clock that the test steps; a window's thread that is busy meanwhile costs no read. Events
+// are counted, never timed.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -38,8 +40,10 @@
 #include "PlotColors.h"
 #include "PlotImage.h"
 #include "PortLog.h"
+#include "Rfc4180.h"
 #include "SimPort.h"
 #include "SimulatedPorts.h"
+#include "SteppedClock.h"
 #include "TForm1.h"
 #include "ThreadedExecutor.h"
 
@@ -58,11 +62,35 @@ int PaintedRows(const QImage& bitmap, int column) {
   return rows;
 }
 
+// The CSV at `path`, read back by a strict reader; nothing when it cannot be read.
+std::optional<fake::Rows> CsvAt(const QString& path) {
+  QFile csv(path);
+  if (!csv.open(QIODevice::ReadOnly)) return std::nullopt;
+  return fake::ParseRfc4180(csv.readAll().toStdString());
+}
+
 // What the bus thread may be in the middle of when a test holds it at the gate.
 enum class Waiting { kSearch, kCheck, kRead };
 
-// The converter at 0x90 on COM1 behind the gate; nothing on COM2. Every tick steps one column
-// on a sweep clock that stands still; the test ticks by hand.
+// The converter, counting the reads: each addresses it once to read.
+class CountedReads : public sim::I2cChip {
+ public:
+  explicit CountedReads(sim::I2cChip& chip) : chip_(chip) {}
+  bool Addressed(uint8_t address_byte) override {
+    if (address_byte == 0x91) ++reads;
+    return chip_.Addressed(address_byte);
+  }
+  void Written(uint8_t value) override { chip_.Written(value); }
+  uint8_t NextReadByte() override { return chip_.NextReadByte(); }
+
+  std::atomic<int> reads = 0;
+
+ private:
+  sim::I2cChip& chip_;
+};
+
+// The converter at 0x90 on COM1 behind the gate; nothing on COM2. The sweep clock stands still
+// until the test moves it to a tick's time.
 class BusThreadTest : public testing::Test {
  protected:
   BusThreadTest() {
@@ -78,7 +106,7 @@ class BusThreadTest : public testing::Test {
 
   void Start() {
     form_ = std::make_unique<TForm1>(services_);
-    form_->findChild<QTimer*>("Timer1")->blockSignals(true);
+    EXPECT_FALSE(form_->findChild<QTimer*>("Timer1")->isActive()) << "the bus thread ticks";
     form_->show();
   }
 
@@ -90,7 +118,7 @@ class BusThreadTest : public testing::Test {
   }
 
   // Holds the bus thread at the gate in the middle of `job`: the start-up search, a check of
-  // COM1 from its menu, or a read.
+  // COM1 from its menu, or the read of the next tick.
   void HoldIn(Waiting job) {
     gate_.Close();
     switch (job) {
@@ -101,10 +129,30 @@ class BusThreadTest : public testing::Test {
         CheckAgain(1);
         break;
       case Waiting::kRead:
-        form_->Timer1Timer();
+        clock_->Set(TickUs(form_->State().SweepX + 2));
         break;
     }
     gate_.WaitUntilReached();
+  }
+
+  int64_t IntervalUs() { return int64_t{form_->findChild<QTimer*>("Timer1")->interval()} * 1000; }
+  // The time of the running sweep's k-th tick, which falls in column k - 2.
+  int64_t TickUs(int64_t k) { return form_->State().SweepStartUs + k * IntervalUs(); }
+
+  // The next tick, read and drawn.
+  void NextTick() {
+    clock_->Set(TickUs(form_->State().SweepX + 2));
+    ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  }
+
+  // The window's thread busy, as with a file dialog being built on a loaded machine: it runs no
+  // event loop while the sweep clock passes the ticks `first` to `last`, each of which the bus
+  // thread reads, or finds past the grid's end, before the next comes.
+  void BusyThrough(int64_t first, int64_t last) {
+    for (int64_t k = first; k <= last; ++k) {
+      clock_->Set(TickUs(k));
+      clock_->WaitUntilWaiting();
+    }
   }
 
   QRadioButton* Button(int port) {
@@ -128,23 +176,36 @@ class BusThreadTest : public testing::Test {
     menu->close();
   }
 
-  // Two ticks, the second with channel 0 two higher: its column shows the rise.
+  // Two ticks, the second with channel 0 two higher: its column is drawn, not held, and shows
+  // the rise.
   void TickARise(int column) {
     inputs_.Set({10, 20, 30, 40});
-    form_->Timer1Timer();
-    ASSERT_TRUE(WaitUntilBusIdle(*form_));
+    NextTick();
     inputs_.Set({12, 20, 30, 40});
-    form_->Timer1Timer();
-    ASSERT_TRUE(WaitUntilBusIdle(*form_));
-    EXPECT_EQ(PaintedRows(Bitmap(), column), 2);
+    NextTick();
+    const std::optional<ColumnSample> shown = form_->Record().AtColumn(column);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_FALSE(shown->held);
+    EXPECT_EQ(shown->sample.values, 0x281E140Cu);
+    EXPECT_EQ(Bitmap().pixel(column, 245) | 0xFF000000, clBlack);
+    EXPECT_EQ(Bitmap().pixel(column, 246) | 0xFF000000, clBlack);
   }
 
-  // Converter reads seen by the converter: four bytes each.
-  std::size_t Reads() const { return slave_.Received().size() / 4; }
+  // Whether each column from `first` to `last` shows a read of its own, none held.
+  void ExpectDrawn(int first, int last) {
+    for (int column = first; column <= last; ++column) {
+      const std::optional<ColumnSample> shown = form_->Record().AtColumn(column);
+      ASSERT_TRUE(shown.has_value()) << column;
+      EXPECT_FALSE(shown->held) << column;
+    }
+  }
+
+  int Reads() const { return counted_.reads; }
 
   sim::HeldInputs inputs_{{10, 20, 30, 40}};
   sim::Pcf8591 converter_{inputs_, 0};
-  sim::I2cSlave slave_{converter_};
+  CountedReads counted_{converter_};
+  sim::I2cSlave slave_{counted_};
   sim::Board board_;
   fake::Gate gate_;
   SimulatedPorts ports_{{{1, [this] {
@@ -161,9 +222,10 @@ class BusThreadTest : public testing::Test {
             box_over_the_window_ = parent == form_.get() && parent->isVisible();
           },
       .ports = {},
-      .sweep_now_us = [] { return int64_t{0}; },
+      .sweep_now_us = [this] { return clock_->NowUs(); },
   };
-  std::shared_ptr<ThreadedExecutor> bus_ = std::make_shared<ThreadedExecutor>();
+  std::shared_ptr<fake::SteppedClock> clock_ = std::make_shared<fake::SteppedClock>();
+  std::shared_ptr<ThreadedExecutor> bus_ = std::make_shared<ThreadedExecutor>(clock_);
   std::unique_ptr<TForm1> form_;
 };
 
@@ -262,11 +324,34 @@ TEST_F(BusThreadTest, APortPickedDuringTheSearchWinsWithoutAMessage) {
   EXPECT_EQ(StartLabel(), "10:00:00");
 }
 
+// Every sweep saved from before the start-up's Reset: the read at address 0 that the search
+// held back is drawn, but that stretch is no sweep of its own; the first file pair is the
+// sweep that the Reset starts.
+TEST_F(BusThreadTest, TheStretchBeforeTheStartUpsResetIsNotRecordedAsASweep) {
+  QTemporaryDir folder;
+  services_.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
+  HoldIn(Waiting::kSearch);
+  form_->findChild<QAction*>("Mnu_SaveEvery")->trigger();
+  clock_->Set(TickUs(3));  // read once the search is over, before the second check
+  gate_.Open();
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  ASSERT_EQ(StartLabel(), "10:00:00");
+  EXPECT_EQ(form_->State().OldStatus, ReadStatus::kNoAnswer) << "read at address 0";
+  for (int column = -1; column < 2; ++column) NextTick();
+  form_->close();
+  EXPECT_EQ(QDir(folder.path()).entryList({"velkor-*"}),
+            (QStringList{"velkor-2026-12-16-100000.csv", "velkor-2026-12-16-100000.png"}));
+  const std::optional<fake::Rows> rows =
+      CsvAt(QDir(folder.path()).filePath("velkor-2026-12-16-100000.csv"));
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ(rows->size(), 1u + 2) << "columns 0 and 1 of the sweep from the Reset";
+}
+
 TEST_F(BusThreadTest, AResetDuringTheSearchStartsTheSweepAndIsNotRepeated) {
   HoldIn(Waiting::kSearch);
   QTest::mouseClick(form_->findChild<QPushButton*>("Cmd_Reset"), Qt::LeftButton);
   EXPECT_EQ(StartLabel(), "10:00:00");
-  form_->Timer1Timer();  // remembered: the bus is busy
+  clock_->Set(TickUs(1));  // its first tick: read once the bus is free
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
   EXPECT_TRUE(Button(1)->isChecked());
@@ -275,15 +360,125 @@ TEST_F(BusThreadTest, AResetDuringTheSearchStartsTheSweepAndIsNotRepeated) {
   EXPECT_EQ(form_->State().SweepX, 0);
 }
 
-TEST_F(BusThreadTest, TicksDuringALongReadAskForOneReadOnceTheBusIsFree) {
+// Five tick times pass during a read: one read follows it at once, in the column of its own
+// time, and the columns between hold the sample before.
+TEST_F(BusThreadTest, TicksDuringALongReadGetOneReadOnceTheBusIsFree) {
   StartAndSettle();
-  const std::size_t before = Reads();
-  HoldIn(Waiting::kRead);
-  for (int tick = 0; tick < 5; ++tick) form_->Timer1Timer();
+  const int before = Reads();
+  HoldIn(Waiting::kRead);  // the first tick, column -1
+  clock_->Set(TickUs(6) + 1000);
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
   EXPECT_EQ(Reads(), before + 2);
-  EXPECT_EQ(form_->State().SweepX, 1);
+  EXPECT_EQ(form_->State().SweepX, 5);
+  for (int column = 0; column < 4; ++column) EXPECT_TRUE(form_->Record().AtColumn(column)->held);
+  ExpectDrawn(4, 4);
+  NextTick();  // the grid's own time again
+  EXPECT_EQ(form_->Record().Samples().back().elapsed_us, 7 * IntervalUs());
+}
+
+// The window's thread busy for 1.5 s, as while a file dialog is built on a loaded machine:
+// the bus thread reads at every tick meanwhile, and the window, once free, draws each read at
+// once in its column, none held; the CSV has their lines in order, each at its tick's time.
+TEST_F(BusThreadTest, AWindowBusyForASecondAndAHalfCostsNoRead) {
+  QTemporaryDir folder;
+  services_.save_file_name = [&](QWidget*, const QString&) { return folder.filePath("run"); };
+  StartAndSettle();
+  for (int column = -1; column < 5; ++column) NextTick();
+  const int reads = Reads();
+  for (int k = 7; k <= 19; ++k) {  // 13 ticks of 120 ms: columns 5 to 17
+    inputs_.Set({uint8_t(k), 20, 30, 40});
+    BusyThrough(k, k);
+  }
+  EXPECT_EQ(Reads(), reads + 13) << "read while the window was busy";
+  EXPECT_EQ(form_->State().SweepX, 5) << "nothing drawn yet";
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  EXPECT_EQ(form_->State().SweepX, 18);
+  ExpectDrawn(0, 17);
+
+  form_->findChild<QAction*>("Mnu_Save")->trigger();
+  form_->close();  // waits for the save
+  const std::optional<fake::Rows> rows = CsvAt(folder.filePath("run.csv"));
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), 1u + 18);
+  for (int column = 0; column < 18; ++column) {
+    const std::vector<std::string>& row = rows->at(column + 1);
+    EXPECT_EQ(row[1], std::to_string(column));
+    EXPECT_EQ(row.back(), std::to_string((column + 2) * 120)) << column;
+    if (column >= 5) {
+      EXPECT_EQ(row[2], std::to_string(column + 2)) << column;
+    }
+  }
+}
+
+// A Reset the window handles before the reads that came while it was busy: they belong to the
+// sweep before and are not drawn, the last of them is OldSample, and the new sweep's ticks
+// count from the Reset.
+TEST_F(BusThreadTest, AResetAfterAHoldDropsTheReadsOfTheSweepBefore) {
+  StartAndSettle();
+  for (int column = -1; column < 5; ++column) NextTick();
+  inputs_.Set({100, 20, 30, 40});
+  BusyThrough(7, 19);
+  form_->Cmd_ResetClick();
+  const int64_t reset_at = clock_->NowUs();
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  EXPECT_EQ(form_->State().SweepX, -1);
+  EXPECT_EQ(form_->State().SweepStartUs, reset_at);
+  EXPECT_EQ(form_->State().OldSample, 0x281E1464u);
+  for (int column = 0; column < 18; ++column) EXPECT_EQ(PaintedRows(Bitmap(), column), 0);
+  EXPECT_FALSE(form_->Record().AtColumn(0).has_value());
+  TickARise(0);
+  EXPECT_EQ(form_->Record().Samples().back().elapsed_us, 2 * IntervalUs());
+}
+
+// The sweep's end while the window is busy: the bus thread reads up to the tick of column 500
+// and then waits; the window, once free, draws them all, and its wrap starts the next sweep
+// only then, later by as long as the window was busy.
+TEST_F(BusThreadTest, TheWrapWhileTheWindowIsBusyWaitsForTheWindow) {
+  QTemporaryDir folder;
+  services_.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
+  StartAndSettle();
+  form_->findChild<QAction*>("Mnu_SaveEvery")->trigger();
+  BusyThrough(1, 495);
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  ASSERT_EQ(form_->State().SweepX, 494);
+  const int reads = Reads();
+  BusyThrough(496, 510);
+  EXPECT_EQ(Reads(), reads + 7) << "the ticks of columns 494 to 500, none after";
+  const int64_t free_at = clock_->NowUs();
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  EXPECT_EQ(form_->State().SweepX, -1);
+  EXPECT_EQ(form_->State().SweepStartUs, free_at);
+  NextTick();
+  EXPECT_EQ(form_->State().SweepX, 0);
+  EXPECT_EQ(Reads(), reads + 8);
+
+  form_->close();  // ends the next sweep's journal too, and waits for it
+  const std::optional<fake::Rows> rows =
+      CsvAt(QDir(folder.path()).filePath("velkor-2026-12-16-100000.csv"));
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), 1u + 501) << "every column of the sweep";
+  for (int column = 0; column <= 500; ++column) {
+    ASSERT_EQ(rows->at(column + 1)[1], std::to_string(column));
+  }
+  EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("velkor-2026-12-16-100000.png")));
+}
+
+// Eight hours asleep in the middle of a one-minute sweep, through the clock: at the wake-up
+// the grid reads once; that read lies past the sweep's end, so the window's Reset starts the
+// next sweep from then.
+TEST_F(BusThreadTest, ASuspendEndsTheSweepWithOneRead) {
+  StartAndSettle();
+  for (int column = -1; column < 10; ++column) NextTick();
+  const int reads = Reads();
+  const int64_t wake_up = TickUs(12) + int64_t{8 * 3600} * 1'000'000;
+  clock_->Set(wake_up);
+  ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  EXPECT_EQ(Reads(), reads + 1);
+  EXPECT_EQ(form_->State().SweepX, -1);
+  EXPECT_EQ(form_->State().SweepStartUs, wake_up);
+  EXPECT_EQ(PaintedRows(Bitmap(), 5), 0);
+  TickARise(0);
 }
 
 // Read before the Reset, the sample is not drawn in the new sweep, but its strokes start the
@@ -298,8 +493,7 @@ TEST_F(BusThreadTest, ASampleReadDuringAResetIsNotDrawnButJoinsTheNext) {
   EXPECT_EQ(form_->State().SweepX, -1);
   EXPECT_EQ(form_->State().OldSample, 0x281E1464u);
   EXPECT_EQ(PaintedRows(Bitmap(), 0), 0);
-  form_->Timer1Timer();  // column -1
-  ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  NextTick();  // column -1
   EXPECT_EQ(form_->State().SweepX, 0);
 }
 
@@ -337,11 +531,14 @@ TEST_F(BusThreadTest, ACheckWaitingItsTurnIsNotAskedTwiceAndItsAnswerIsShownAtOn
   QToolTip::hideText();
 }
 
-// The same ticks on the same board give the same pixels and the same CSV on the bus thread as
-// at once on the window's thread.
+// The same tick times on the same board give the same pixels and the same CSV with the bus
+// thread's grid as with Timer1 at once on the window's thread.
 TEST(BusThreadSameResultTest, PixelsAndCsvAreThoseOfTheInlineBus) {
   QTemporaryDir folder;
-  const auto sweep = [&](std::shared_ptr<BusExecutor> bus, const QString& name) {
+  const auto sweep = [&](bool threaded, const QString& name) {
+    auto clock = std::make_shared<fake::SteppedClock>();
+    std::shared_ptr<BusExecutor> bus = std::make_shared<InlineExecutor>();
+    if (threaded) bus = std::make_shared<ThreadedExecutor>(clock);
     sim::HeldInputs inputs;
     sim::Pcf8591 converter(inputs, 0);
     sim::I2cSlave slave(converter);
@@ -353,20 +550,25 @@ TEST(BusThreadSameResultTest, PixelsAndCsvAreThoseOfTheInlineBus) {
         .show_message = [](QWidget*, const QString&, const QString&) {},
         .ports = {},
         .save_file_name = [&](QWidget*, const QString&) { return folder.filePath(name); },
-        .sweep_now_us = [] { return int64_t{0}; },
+        .sweep_now_us = [clock] { return clock->NowUs(); },
         .bus = bus,
     });
     form->findChild<QTimer*>("Timer1")->blockSignals(true);
-    const bool threaded = dynamic_cast<InlineExecutor*>(bus.get()) == nullptr;
     if (threaded) {
       EXPECT_TRUE(WaitUntilBusIdle(*form));
     }
-    for (int tick = 0; tick < 60; ++tick) {
+    // Ticks on time, some late within their interval, and the 30th two intervals late, which
+    // takes the times of the next two.
+    for (int tick = 1; tick <= 60; ++tick) {
+      if (tick == 31 || tick == 32) continue;
       inputs.Set({static_cast<uint8_t>(tick * 4), static_cast<uint8_t>(255 - tick), 128,
                   static_cast<uint8_t>(tick % 7 * 30)});
-      form->Timer1Timer();
+      const int64_t late = tick == 30 ? 240'000 : tick % 3 * 40'000;
+      clock->Set(form->State().SweepStartUs + tick * 120'000 + late);
       if (threaded) {
         EXPECT_TRUE(WaitUntilBusIdle(*form));
+      } else {
+        form->Timer1Timer();
       }
     }
     form->findChild<QAction*>("Mnu_Save")->trigger();
@@ -376,11 +578,11 @@ TEST(BusThreadSameResultTest, PixelsAndCsvAreThoseOfTheInlineBus) {
     return std::make_pair(form->findChild<PlotImage*>("Img_Velkor")->Canvas().Bitmap().copy(),
                           csv.readAll());
   };
-  const auto [inline_pixels, inline_csv] = sweep(std::make_shared<InlineExecutor>(), "inline");
-  const auto [thread_pixels, thread_csv] = sweep(std::make_shared<ThreadedExecutor>(), "thread");
+  const auto [inline_pixels, inline_csv] = sweep(false, "inline");
+  const auto [thread_pixels, thread_csv] = sweep(true, "thread");
   EXPECT_EQ(thread_pixels, inline_pixels);
   EXPECT_EQ(thread_csv, inline_csv);
-  EXPECT_EQ(inline_csv.count('\n'), 60) << "the header and columns 0 to 58";
+  EXPECT_EQ(inline_csv.count('\n'), 58) << "the header and 57 of the columns 0 to 58";
 }
 
 class ClosingTest : public BusThreadTest, public testing::WithParamInterface<WaitCase> {};
@@ -392,18 +594,16 @@ TEST_P(ClosingTest, TheJobRunningFinishesAndTheSweepIsSaved) {
   services_.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
   StartAndSettle();
   form_->findChild<QAction*>("Mnu_SaveEvery")->trigger();
-  for (int column = -1; column < 3; ++column) {
-    form_->Timer1Timer();
-    ASSERT_TRUE(WaitUntilBusIdle(*form_));
-  }
+  for (int column = -1; column < 3; ++column) NextTick();
   HoldIn(GetParam().job);
-  const std::size_t reads = Reads();
+  const int reads = Reads();
   const std::size_t opens = ports_.opened.size();
   CheckAgain(1);  // queued behind it, and dropped
 
   form_->close();
   EXPECT_FALSE(form_->isVisible());
   EXPECT_EQ(QDir(folder.path()).entryList({"velkor-*.csv", "velkor-*.png"}).size(), 2);
+  clock_->Set(TickUs(20));  // ticks after the close: the grid has stopped
   gate_.Open();
   bus_->EndOrLeaveBehind(std::chrono::hours(1), 1);
   const sim::WireLevels wires = board_.Wires();

@@ -261,6 +261,8 @@ class ResetKeyTest : public FormTest, public testing::WithParamInterface<KeyPres
 TEST_P(ResetKeyTest, KeyOnTheFocusedResetRestartsTheSweep) {
   SimulatedPorts ports({{1, SimulatedPorts::Lines(com1_board_)}});
   TForm1 form(services_.Make());
+  // The test ticks itself; the real timer would tick too while the window becomes active.
+  Control<QTimer>(form, "Timer1")->blockSignals(true);
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));

@@ -28,14 +28,14 @@ QString Plain(QString html) {
 // (2 and 3 held), 5 with no answer, 7 with no device (6 held), then nothing.
 SweepRecord Sweep() {
   SweepRecord record;
-  record.Start(kTen, Pack(9, 9, 9, 9), ReadStatus::kMeasured);
+  record.Start(kTen, 0, Pack(9, 9, 9, 9), ReadStatus::kMeasured);
   const auto at = [](int column) { return kTen.addMSecs(120 * (column + 2) + 5); };
-  record.Append(-1, at(-1), Pack(1, 1, 1, 1), ReadStatus::kMeasured);
-  record.Append(0, at(0), Pack(10, 20, 30, 40), ReadStatus::kMeasured);
-  record.Append(1, at(1), Pack(0, 255, 128, 7), ReadStatus::kMeasured);
-  record.Append(4, at(4), Pack(11, 22, 33, 44), ReadStatus::kMeasured);
-  record.Append(5, at(5), Pack(255, 255, 255, 255), ReadStatus::kNoAnswer);
-  record.Append(7, at(7), 0, ReadStatus::kNoDevice);
+  record.Append(-1, at(-1), 0, Pack(1, 1, 1, 1), ReadStatus::kMeasured);
+  record.Append(0, at(0), 0, Pack(10, 20, 30, 40), ReadStatus::kMeasured);
+  record.Append(1, at(1), 0, Pack(0, 255, 128, 7), ReadStatus::kMeasured);
+  record.Append(4, at(4), 0, Pack(11, 22, 33, 44), ReadStatus::kMeasured);
+  record.Append(5, at(5), 0, Pack(255, 255, 255, 255), ReadStatus::kNoAnswer);
+  record.Append(7, at(7), 0, 0, ReadStatus::kNoDevice);
   return record;
 }
 
@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A held column's time is the one from which a tick falls in it, on the hour with "1 h".
 TEST(PlotToolTipHeldTest, AHeldColumnStandsFromItsOwnTime) {
   SweepRecord record;
-  record.Start(kTen, Pack(9, 9, 9, 9), ReadStatus::kMeasured);
-  record.Append(3, kTen.addSecs(5 * 7), Pack(1, 2, 3, 4), ReadStatus::kMeasured);
+  record.Start(kTen, 0, Pack(9, 9, 9, 9), ReadStatus::kMeasured);
+  record.Append(3, kTen.addSecs(5 * 7), 0, Pack(1, 2, 3, 4), ReadStatus::kMeasured);
   // Held before the first drawn sample: the sample before the sweep.
   EXPECT_EQ(Plain(PlotToolTip(record, 0, 7200, kTen)),
             "10:00:14 (gehalten)\n■ Kanal 0: 9\n■ Kanal 1: 9\n■ Kanal 2: 9\n■ Kanal 3: 9");

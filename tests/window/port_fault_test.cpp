@@ -1,7 +1,7 @@
 // An adapter pulled out in the middle of a sweep and plugged back, through the real port code
 // on a pseudo-terminal whose modem lines loop back like a working interface with no converter,
-// with the bus on its own thread as in the program. The library clock is the virtual one,
-// moved on by the timer's interval between ticks, which the test makes by hand.
+// with the bus on its own thread as in the program. The library clock is the virtual one; the
+// sweep clock follows it, and the test moves it to each tick's time.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "Rig.h"
 #include "SavedEnvironment.h"
 #include "SimPort.h"
+#include "SteppedClock.h"
 #include "TForm1.h"
 #include "ThreadedExecutor.h"
 #include "TimeWindowTable.h"
@@ -65,17 +65,16 @@ class PortFaultTest : public testing::Test {
     calls_.modem = true;
     fake::InstallSystemCalls(calls_);
     rig_.emplace();
+    clock_ = std::make_shared<fake::SteppedClock>(rig_->clock.now_us);
     const WindowServices services{
         .now = [] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0)); },
         .show_message = [](QWidget*, const QString&,
                            const QString&) { FAIL() << "the interface is on COM1"; },
         .ports = {},
-        // Every tick steps one column, however late a loaded machine runs the test.
-        .sweep_now_us = [] { return int64_t{0}; },
-        .bus = std::make_shared<ThreadedExecutor>(),
+        .sweep_now_us = [clock = clock_] { return clock->NowUs(); },
+        .bus = std::make_shared<ThreadedExecutor>(clock_),
     };
     form_ = std::make_unique<TForm1>(services);
-    form_->findChild<QTimer*>("Timer1")->blockSignals(true);
     ASSERT_TRUE(WaitUntilBusIdle(*form_));
     image_ = form_->findChild<PlotImage*>("Img_Velkor");
   }
@@ -88,21 +87,28 @@ class PortFaultTest : public testing::Test {
     unsetenv("HARDWARE_COM2");
   }
 
-  // Each tick, then the rest of the timer's interval of a 1-minute sweep on the library clock.
+  // The next ticks of a 1-minute sweep, each at its time, read and drawn.
   void Ticks(int count) {
     for (int i = 0; i < count; ++i) {
-      const int64_t start = rig_->clock.now_us;
-      form_->Timer1Timer();
+      const int64_t tick = form_->State().SweepX + 2;
+      clock_->Set(form_->State().SweepStartUs + tick * int64_t{kDefaultIntervalMs} * 1000);
       ASSERT_TRUE(WaitUntilBusIdle(*form_));
-      rig_->clock.now_us = start + int64_t{kDefaultIntervalMs} * 1000;
     }
   }
 
   const QImage& Bitmap() { return image_->Canvas().Bitmap(); }
 
+  // What the read drawn in the column said; a held column fails.
+  ReadStatus Status(int column) {
+    const std::optional<ColumnSample> shown = form_->Record().AtColumn(column);
+    EXPECT_TRUE(shown.has_value() && !shown->held) << column;
+    return shown ? shown->sample.status : ReadStatus::kMeasured;
+  }
+
   fake::Pty terminal_;
   fake::SystemCalls calls_;
   std::optional<fake::Rig> rig_;
+  std::shared_ptr<fake::SteppedClock> clock_;
   std::unique_ptr<TForm1> form_;
   PlotImage* image_ = nullptr;
 };
@@ -112,11 +118,12 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   auto* com2 = form_->findChild<QRadioButton*>("RaB_Com2");
   ASSERT_TRUE(com1->isChecked());
 
-  // Columns -1..9: SDA idles high, every channel reads 255 (row 1); the rise from 0 is at -1.
-  // No converter acknowledges: each column is shaded as no measurement.
+  // Columns -1..9: SDA idles high, every channel reads 255, but no converter acknowledges:
+  // each column is shaded as no measurement, and no value is drawn.
   Ticks(11);
   EXPECT_EQ(PaintedRows(Bitmap(), 5), 0);
   EXPECT_TRUE(Shaded(Bitmap(), 5));
+  EXPECT_EQ(Status(5), ReadStatus::kNoAnswer);
 
   testing::internal::CaptureStderr();
   calls_.PullOut();
@@ -129,10 +136,12 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   EXPECT_EQ(calls_.count["ioctl"], 1);
   EXPECT_LE(calls_.count["stat"], 10);
   EXPECT_EQ(calls_.count["open"], 0);
-  // The lost port reads 0: one stroke from row 1 down to row 255 in column 10, then nothing.
-  EXPECT_EQ(PaintedRows(Bitmap(), 10), 255);
-  EXPECT_EQ(Bitmap().pixel(10, 1) | 0xFF000000, clRed);
-  EXPECT_EQ(PaintedRows(Bitmap(), 11), 0);
+  // The lost port reads 0, which is not drawn either: every column from 10 on is a read of its
+  // own that reached no device.
+  for (int column = 10; column < 30; ++column) {
+    EXPECT_EQ(Status(column), ReadStatus::kNoDevice) << column;
+    EXPECT_EQ(PaintedRows(Bitmap(), column), 0) << column;
+  }
   EXPECT_TRUE(Shaded(Bitmap(), 20)) << "no device, no measurement";
   EXPECT_EQ(form_->State().SweepX, 30);
 
@@ -144,13 +153,14 @@ TEST_F(PortFaultTest, PulledAdapterIsReportedOnceAndSamplingGoesOnByItselfWhenIt
   const std::string back = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Lines(back), 1) << back;
   EXPECT_NE(back.find("back, opened again"), std::string::npos) << back;
-  int rise = -1;
-  for (int column = 30; column <= 32 && rise < 0; ++column) {
-    if (PaintedRows(Bitmap(), column) == 255) rise = column;
+  int reached = -1;
+  for (int column = 30; column <= 32 && reached < 0; ++column) {
+    if (Status(column) == ReadStatus::kNoAnswer) reached = column;
   }
-  ASSERT_GE(rise, 30) << "no good read within three ticks";
-  for (int column = rise + 1; column <= 32; ++column) EXPECT_EQ(PaintedRows(Bitmap(), column), 0);
-  EXPECT_EQ(PaintedRows(Bitmap(), 10), 255);
+  ASSERT_GE(reached, 30) << "the lines not reached again within three ticks";
+  for (int column = reached; column <= 32; ++column) {
+    EXPECT_EQ(Status(column), ReadStatus::kNoAnswer) << column;
+  }
   EXPECT_TRUE(com1->isChecked());
 
   // Picking the port again with its buttons still opens and tests it anew.
@@ -223,7 +233,7 @@ TEST(PulledConverterTest, ReadsWhileTheDeviceIsGoneAreNoDeviceAndThoseAfterMeasu
   const std::vector<std::string> no_device = {"", "", "", "", "no device"};
   const auto values = [&](int column) {
     const std::vector<std::string>& row = rows->at(column + 1);
-    return std::vector<std::string>(row.begin() + 2, row.end());
+    return std::vector<std::string>(row.begin() + 2, row.begin() + 7);
   };
   EXPECT_EQ(values(0), measured);
   EXPECT_EQ(values(1), measured);

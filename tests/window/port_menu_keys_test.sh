@@ -55,13 +55,7 @@ xdotool key Up Up Up Return
 geometry=$(x_tool xwininfo -id "$(main_window)")
 left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
 top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
-plot="512x258+$((left + 24))+$((top + 32))"
-traced() {
-  screenshot "$tmp/shot.png" || return 1
-  convert "$tmp/shot.png" -crop "$plot" +repage -format %c histogram:info:- |
-    grep -q -E '#(0000FF|FF00FF|FF0000)\b'
-}
-wait_for "trace colours in the plot" traced
+wait_for "trace colours in the plot" 'traced "512x258+$((left + 24))+$((top + 32))"'
 recording=$(date +%s.%N)
 
 grep -qx 'COM1=sim' "$tmp/config/velkor/ports.conf" || fail "ports.conf lacks COM1=sim"

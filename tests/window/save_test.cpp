@@ -18,12 +18,14 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "ConverterOnCom1.h"
 #include "FakeSystemCalls.h"
 #include "PlotImage.h"
+#include "Rfc4180.h"
 #include "TForm1.h"
 
 namespace {
@@ -33,14 +35,16 @@ using Levels = std::array<uint8_t, 4>;
 constexpr int64_t kIntervalUs = 120'000;
 const QDateTime kTen(QDate(2026, 12, 16), QTime(10, 0), QTimeZone("Europe/Berlin"));
 
+// The line of a read that began `ms` after a sweep that started at ten.
 QString Row(int column, int ms, Levels levels) {
-  return QString("%1,%2,%3,%4,%5,%6,\r\n")
+  return QString("%1,%2,%3,%4,%5,%6,,%7\r\n")
       .arg(kTen.addMSecs(ms).toString("yyyy-MM-ddTHH:mm:ss.zzz+01:00"))
       .arg(column)
       .arg(levels[0])
       .arg(levels[1])
       .arg(levels[2])
-      .arg(levels[3]);
+      .arg(levels[3])
+      .arg(ms);
 }
 
 QString ReadAll(const QString& path) {
@@ -71,6 +75,7 @@ class SaveTest : public testing::Test {
     services.choose_folder = [this](QWidget*, const QString&) { return folder_answer_; };
     services.confirm_replace = [this](QWidget*, const QString& question) {
       questions_.push_back(question);
+      if (while_question_) std::exchange(while_question_, nullptr)();
       return replace_answer_;
     };
     form_ = std::make_unique<TForm1>(services);
@@ -127,6 +132,7 @@ class SaveTest : public testing::Test {
   std::vector<QString> suggestions_;
   std::deque<QString> names_;  // what the save dialog answers, one a call; then it cancels
   std::function<void()> while_dialog_;
+  std::function<void()> while_question_;
   QString folder_answer_;
   std::vector<QString> questions_;
   bool replace_answer_ = true;
@@ -159,7 +165,7 @@ TEST_F(SaveTest, CtrlSSavesThePlotAndItsSamplesAsTheyStandWhenTheDialogCloses) {
   EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), image_->Canvas().Bitmap());
 
   // The first tick draws column -1, which gets no row; tick k reads k intervals after Reset.
-  QString csv = "time,column,ch0,ch1,ch2,ch3,status\r\n";
+  QString csv = "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n";
   for (int k = 2; k <= static_cast<int>(read.size()); ++k) {
     csv += Row(k - 2, k * 120, read[static_cast<std::size_t>(k - 1)]);
   }
@@ -171,6 +177,32 @@ TEST_F(SaveTest, CtrlSSavesThePlotAndItsSamplesAsTheyStandWhenTheDialogCloses) {
   EXPECT_EQ(suggestions_.back(), In("velkor-2026-12-16-100000"));
   QApplication::processEvents();
   EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
+}
+
+// The last column, elapsed_ms, is a plain number that follows the time column: each row's
+// milliseconds since the sweep's start, late and skipping reads too.
+TEST_F(SaveTest, TheElapsedTimeIsTheLastColumnAndFollowsTheTime) {
+  for (const int64_t at_us : {120'000, 240'777, 360'001, 959'999, 1'080'000, 1'321'500}) {
+    com1_.ports.clock.now_us = origin_us_ + at_us;
+    form_->Timer1Timer();
+  }
+  names_ = {In("run")};
+  Item("Mnu_Save")->trigger();
+  ASSERT_TRUE(Until([&] { return QFile::exists(In("run.csv")); }));
+  const std::optional<fake::Rows> rows = fake::ParseRfc4180(ReadAll(In("run.csv")).toStdString());
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), 6u) << "the header and five drawn reads";
+  EXPECT_EQ(rows->front().back(), "elapsed_ms");
+  EXPECT_EQ(rows->front().at(rows->front().size() - 2), "status");
+  std::vector<std::string> elapsed;
+  for (std::size_t row = 1; row < rows->size(); ++row) {
+    const QDateTime time =
+        QDateTime::fromString(QString::fromStdString(rows->at(row).front()), Qt::ISODateWithMs);
+    ASSERT_TRUE(time.isValid()) << rows->at(row).front();
+    EXPECT_EQ(rows->at(row).back(), std::to_string(kTen.msecsTo(time))) << row;
+    elapsed.push_back(rows->at(row).back());
+  }
+  EXPECT_EQ(elapsed, (std::vector<std::string>{"240", "360", "959", "1080", "1321"}));
 }
 
 TEST_F(SaveTest, ARightClickOnThePlotOpensItsMenu) {
@@ -214,9 +246,87 @@ TEST_F(SaveTest, ExistingFilesAreReplacedOnlyAfterOneQuestionForThePair) {
   EXPECT_EQ(questions_.size(), 2u);
   ASSERT_TRUE(Until([&] { return ReadAll(In("run.csv")) != "old"; }));
   EXPECT_EQ(ReadAll(In("run.csv")),
-            "time,column,ch0,ch1,ch2,ch3,status\r\n" + Row(0, 240, {5, 6, 7, 8}));
+            "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n" + Row(0, 240, {5, 6, 7, 8}));
   EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
 }
+
+struct SweepEnd {
+  const char* name;
+  bool wrap;         // the sweep ends at its last column; else the user presses Reset
+  bool in_question;  // it ends while "Ersetzen" is asked; else in the file dialog
+};
+
+void PrintTo(const SweepEnd& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SweepEndedInTheDialogTest : public SaveTest, public testing::WithParamInterface<SweepEnd> {};
+
+// Ctrl+S saves the sweep it was pressed in. It has a good save already; pressed again, it ends
+// while the dialogs are open and the next sweep draws its first columns; "Ersetzen" then
+// replaces the good save with the whole sweep as it ended, never with the next one's start.
+TEST_P(SweepEndedInTheDialogTest, TheSweepOfTheDialogIsSavedWholeAsItEnded) {
+  const SweepEnd& c = GetParam();
+  const auto levels = [](int k) -> Levels {
+    return k < 300 ? Levels{uint8_t(k % 200), uint8_t(200 - k % 200), 50, uint8_t(k % 7 * 20)}
+                   : Levels{10, 20, 30, 40};
+  };
+  QString csv = "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n";
+  const int last_tick = c.wrap ? 502 : 400;  // the tick of column 500, or of the Reset
+  for (int k = 1; k <= last_tick - 1; ++k) {
+    Tick(levels(k));
+    if (k >= 2) csv += Row(k - 2, k * 120, levels(k));
+    if (k == 200) {
+      names_ = {In("run")};
+      Item("Mnu_Save")->trigger();
+      ASSERT_TRUE(Until([&] { return QFile::exists(In("run.csv")); })) << "the good save";
+    }
+  }
+  QImage ended = image_->Canvas().Bitmap().copy();
+  if (c.wrap) {
+    // The last column, steady as the one before it.
+    for (int row = 0; row < ended.height(); ++row) ended.setPixel(500, row, ended.pixel(499, row));
+    csv += Row(500, last_tick * 120, levels(last_tick));
+  }
+  const auto end_and_go_on = [&] {
+    if (c.wrap) {
+      Tick(levels(last_tick));
+      ASSERT_EQ(form_->State().SweepX, -1) << "the wrap";
+    } else {
+      Reset();
+    }
+    for (int k = 0; k < 4; ++k) Tick({99, 99, 99, 99});
+    ASSERT_EQ(form_->State().SweepX, 3);
+  };
+  names_ = {In("run")};
+  if (c.in_question) {
+    while_question_ = end_and_go_on;
+  } else {
+    while_dialog_ = end_and_go_on;
+  }
+  replace_answer_ = true;
+  Item("Mnu_Save")->trigger();
+  ASSERT_EQ(questions_.size(), 1u);
+  ASSERT_TRUE(Until([&] { return ReadAll(In("run.csv")) == csv; }))
+      << ReadAll(In("run.csv")).size();
+  EXPECT_EQ(QImage(In("run.png")).convertToFormat(QImage::Format_RGB32), ended);
+  EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
+
+  // The next save is of the sweep running now.
+  names_ = {In("next")};
+  Item("Mnu_Save")->trigger();
+  ASSERT_TRUE(Until([&] { return QFile::exists(In("next.csv")); }));
+  EXPECT_EQ(ReadAll(In("next.csv")).count("\r\n"), 1 + 3);
+  EXPECT_EQ(QImage(In("next.png")).convertToFormat(QImage::Format_RGB32),
+            image_->Canvas().Bitmap());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SweepEndedInTheDialogTest,
+                         testing::Values(SweepEnd{"WrapInTheFileDialog", true, false},
+                                         SweepEnd{"ResetInTheFileDialog", false, false},
+                                         SweepEnd{"WrapInTheQuestion", true, true},
+                                         SweepEnd{"ResetInTheQuestion", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Qt's own dialog, the one a bare X server gets: the name typed there is taken without Qt's
 // question about the existing file, which our one question replaces.
@@ -258,7 +368,7 @@ TEST_F(SaveTest, EverySweepIsWrittenAsItIsDrawnAndGetsItsPictureAtItsEnd) {
   QApplication::processEvents();
   EXPECT_EQ(Names(), QStringList{"velkor-2026-12-16-100000.csv"}) << "nothing drawn yet";
   // Then columns 0 to 499: each line is in the file while the sweep runs.
-  QString lines = "time,column,ch0,ch1,ch2,ch3,status\r\n";
+  QString lines = "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n";
   for (int k = 2; k < 502; ++k) {
     Tick({uint8_t(k % 256), 0, 0, 0});
     lines += Row(k - 2, k * 120, {uint8_t(k % 256), 0, 0, 0});
@@ -315,7 +425,7 @@ TEST_F(SaveTest, AWriteThatFailsMidSweepStopsItsJournalAndTheNextSweepTriesAnew)
   fake::InstallSystemCalls(calls);
   folder_answer_ = folder_.path();
   Item("Mnu_SaveEvery")->trigger();
-  QString lines = "time,column,ch0,ch1,ch2,ch3,status\r\n";
+  QString lines = "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n";
   for (int k = 1; k <= 5; ++k) {
     Tick({uint8_t(k), 0, 0, 0});
     if (k >= 2) lines += Row(k - 2, k * 120, {uint8_t(k), 0, 0, 0});
@@ -353,8 +463,33 @@ TEST_F(SaveTest, AWriteThatFailsMidSweepStopsItsJournalAndTheNextSweepTriesAnew)
   EXPECT_EQ(messages_.size(), 1u);
 }
 
+// A disk that is full from the start: each sweep's journal cannot even take its header, and
+// none leaves a file; the first failure is shown, the later ones are not.
+TEST_F(SaveTest, EverySweepOnAFullDiskLeavesNoFile) {
+  fake::SystemCalls calls;
+  calls.write_room = 0;
+  fake::InstallSystemCalls(calls);
+  folder_answer_ = folder_.path();
+  Item("Mnu_SaveEvery")->trigger();
+  for (int sweep = 0; sweep < 3; ++sweep) {
+    Tick({1, 1, 1, 1});
+    Tick({2, 2, 2, 2});
+    Reset();
+  }
+  form_->close();
+  fake::RestoreSystemCalls();
+  EXPECT_EQ(calls.count["create"], 3);
+  EXPECT_EQ(Names(), QStringList());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].startsWith("Der laufende Sweep wird ab hier nicht gespeichert:\n" +
+                                      In("velkor-2026-12-16-100000.csv") +
+                                      "\n\nKein Platz mehr auf dem Datenträger."))
+      << messages_[0].toStdString();
+}
+
 // With an address no converter answers, every read is no measurement: no values in the CSV,
-// and its column shaded under the traces; a column held after such a read is shaded too.
+// and its column only shaded; a column held after such a read is shaded too. No value that was
+// not measured is drawn: not the 255 the bus idles at.
 TEST_F(SaveTest, ReadsNobodyAnswersAreNoMeasurementInTheCsvAndOnThePlot) {
   form_->findChild<QLineEdit*>("Edi_VelkorAdr")->setText("94");
   Reset();
@@ -366,22 +501,19 @@ TEST_F(SaveTest, ReadsNobodyAnswersAreNoMeasurementInTheCsvAndOnThePlot) {
   names_ = {In("nobody")};
   Item("Mnu_Save")->trigger();
   ASSERT_TRUE(Until([&] { return QFile::exists(In("nobody.csv")); }));
-  const QString no_answer = kTen.toString("yyyy-MM-ddTHH:mm:ss") + ".%1+01:00,%2,,,,,no answer\r\n";
+  const QString no_answer =
+      kTen.toString("yyyy-MM-ddTHH:mm:ss") + ".%1+01:00,%2,,,,,no answer,%1\r\n";
   EXPECT_EQ(ReadAll(In("nobody.csv")),
-            "time,column,ch0,ch1,ch2,ch3,status\r\n" + no_answer.arg("240").arg(0) +
+            "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n" + no_answer.arg("240").arg(0) +
                 no_answer.arg("360").arg(1) + no_answer.arg("720").arg(4));
   const QImage& bitmap = image_->Canvas().Bitmap();
   for (int column = 0; column <= 4; ++column) {
     EXPECT_EQ(bitmap.pixel(column, 0) | 0xFF000000, 0xFFFFFFFF) << column;
     EXPECT_EQ(bitmap.pixel(column, 257) | 0xFF000000, 0xFFFFFFFF) << column;
-    for (int row = 2; row <= 256; ++row) {
+    for (int row = 1; row <= 256; ++row) {
       ASSERT_EQ(bitmap.pixel(column, row) | 0xFF000000, qRgb(232, 232, 232))
           << column << " " << row;
     }
-    // The bus's idle 255 on every channel: a held column paints it, red over the others.
-    EXPECT_EQ(bitmap.pixel(column, 1) | 0xFF000000,
-              column == 2 || column == 3 ? qRgb(255, 0, 0) : qRgb(232, 232, 232))
-        << column;
   }
   EXPECT_EQ(bitmap.pixel(5, 100) | 0xFF000000, 0xFFFFFFFF);
 }

@@ -62,17 +62,25 @@ std::map<Pixel, QRgb> Painted(const QImage& bitmap) {
   return pixels;
 }
 
-// Columns the sweep passed without a sample: one pixel per channel at the held levels.
-std::map<Pixel, QRgb> Held(const std::vector<int>& columns, Levels levels) {
+// A steady or held column: one pixel per channel at its level, for the channels given, later
+// channels over earlier ones.
+std::map<Pixel, QRgb> Steady(const std::vector<int>& columns, Levels levels,
+                             const std::vector<int>& channels = {0, 1, 2, 3}) {
   std::map<Pixel, QRgb> pixels;
   for (int column : columns) {
-    for (int channel = 0; channel < 4; ++channel) {
-      pixels[{column, 256 - levels[channel]}] = ChannelColor[channel];
-    }
+    for (int channel : channels) pixels[{column, 256 - levels[channel]}] = ChannelColor[channel];
   }
   return pixels;
 }
 
+// Columns first to last.
+std::vector<int> Columns(int first, int last) {
+  std::vector<int> columns;
+  for (int column = first; column <= last; ++column) columns.push_back(column);
+  return columns;
+}
+
+// Pixels of separate strokes, none over another.
 std::map<Pixel, QRgb> Both(std::map<Pixel, QRgb> first, const std::map<Pixel, QRgb>& second) {
   first.insert(second.begin(), second.end());
   return first;
@@ -101,6 +109,9 @@ class SweepTest : public testing::Test {
     board_.Attach(slave_90_);
     board_.Attach(slave_92_);
     form_ = std::make_unique<TForm1>(QuietServices());
+    // The tests tick themselves; a tick of the real timer while one waits for the screen would
+    // draw a column it did not ask for.
+    form_->findChild<QTimer*>("Timer1")->blockSignals(true);
     image_ = form_->findChild<PlotImage*>("Img_Velkor");
   }
 
@@ -129,26 +140,32 @@ TEST_F(SweepTest, WholeSweepThenTheNextWithTheNewAddressAndWindow) {
   ASSERT_EQ(form_->State().ConverterAddr, 0x90);
 
   const Levels a = {10, 20, 30, 40};
-  Tick(a);  // column -1: from the zero sample, outside the bitmap
+  Tick(a);  // column -1: outside the bitmap
   for (int column = 0; column < 7; ++column) Tick(a);
-  EXPECT_TRUE(Painted(Bitmap()).empty()) << "unchanged channels paint nothing";
+  EXPECT_EQ(Painted(Bitmap()), Steady(Columns(0, 6), a)) << "steady channels are flat lines";
 
   const Levels b = {12, 20, 30, 40};
-  Tick(b);  // column 7: channel 0 rises 10 -> 12
+  Tick(b);  // column 7: channel 0 rises 10 -> 12, rows 246 and 245
   for (int column = 8; column < 100; ++column) Tick(b);
-  EXPECT_EQ(Painted(Bitmap()), Painted({{7, 245, 246, clBlack}}));
+  const std::map<Pixel, QRgb> first_hundred =
+      Both(Both(Steady(Columns(0, 6), a), Steady(Columns(8, 99), b)),
+           Both(Painted({{7, 245, 246, clBlack}}), Steady({7}, b, {1, 2, 3})));
+  EXPECT_EQ(Painted(Bitmap()), first_hundred);
 
-  // Column 100: channel 0 jumps 12 -> 50 (rows 244 up to 207), channel 3 falls 40 -> 20
-  // (rows 216 down to 235) and is painted over the black.
-  const Levels c = {50, 20, 30, 20};
+  // Column 100: channel 0 jumps 12 -> 50 (rows 244 up to 207); the steady blue and fuchsia
+  // pixels lie on it; channel 3 falls 40 -> 25 (rows 216 down to 230) over all of them.
+  const Levels c = {50, 20, 30, 25};
   Tick(c);
   for (int column = 101; column < 499; ++column) Tick(c);
-  const Levels d = {50, 21, 30, 20};
-  Tick(d);  // column 499: channel 1 moves by one, one pixel
-  EXPECT_EQ(Painted(Bitmap()), Painted({{7, 245, 246, clBlack},
-                                        {100, 207, 244, clBlack},
-                                        {100, 216, 235, clRed},
-                                        {499, 236, 236, clBlue}}));
+  const Levels d = {50, 21, 30, 25};
+  Tick(d);  // column 499: channel 1 moves by one, one pixel, its start
+  EXPECT_EQ(Painted(Bitmap()),
+            Both(Both(first_hundred, Painted({{100, 207, 244, clBlack},
+                                              {100, 236, 236, clBlue},
+                                              {100, 226, 226, clFuchsia},
+                                              {100, 216, 230, clRed}})),
+                 Both(Steady(Columns(101, 498), c),
+                      Both(Painted({{499, 236, 236, clBlue}}), Steady({499}, d, {0, 2, 3})))));
   EXPECT_EQ(form_->State().SweepX, 500);
   EXPECT_EQ(slave_92_.Received(), std::vector<uint8_t>{}) << "0x92 not asked during the sweep";
 
@@ -175,25 +192,31 @@ TEST_F(SweepTest, WholeSweepThenTheNextWithTheNewAddressAndWindow) {
 
   inputs_92_.Set({100, 110, 122, 130});
   form_->Timer1Timer();  // column 0: channel 2 from 120 to 122
-  EXPECT_EQ(Painted(Bitmap()), Painted({{0, 135, 136, clFuchsia}}));
+  EXPECT_EQ(Painted(Bitmap()), Both(Painted({{0, 135, 136, clFuchsia}}),
+                                    Steady({0}, {100, 110, 122, 130}, {0, 1, 3})));
   EXPECT_EQ(form_->State().SweepX, 1);
 }
 
 TEST_F(SweepTest, ChannelsCrossingShowTheLaterChannel) {
   Tick({100, 0, 0, 100});
-  Tick({100, 0, 0, 100});   // column 0: nothing changes
-  Tick({200, 0, 0, 0});     // column 1: black rows 156 up to 57, red rows 156 down to 255
+  Tick({100, 0, 0, 100});  // column 0: steady, red over black on row 156, fuchsia over blue
+  Tick({200, 0, 0, 0});    // column 1: black rows 156 up to 57, red rows 156 down to 255
   Tick({100, 50, 60, 70});  // column 2: black back down from row 56; the others rise from 0
   // Column 3: red rises into the black stroke; its end pixel, row 136, is not painted and
   // stays black.
   Tick({150, 50, 60, 120});
-  EXPECT_EQ(Painted(Bitmap()), Painted({{1, 57, 156, clBlack},
+  EXPECT_EQ(Painted(Bitmap()), Painted({{0, 156, 156, clRed},
+                                        {0, 256, 256, clFuchsia},
+                                        {1, 57, 156, clBlack},
                                         {1, 156, 255, clRed},
+                                        {1, 256, 256, clFuchsia},
                                         {2, 56, 155, clBlack},
                                         {2, 207, 256, clBlue},
                                         {2, 197, 256, clFuchsia},
                                         {2, 187, 256, clRed},
                                         {3, 107, 156, clBlack},
+                                        {3, 206, 206, clBlue},
+                                        {3, 196, 196, clFuchsia},
                                         {3, 137, 186, clRed}}));
 }
 
@@ -215,6 +238,61 @@ TEST_F(SweepTest, TheImageShowsTheNewBitmapAfterEveryTick) {
     } while (shown.pixel(painted) != clRed && !deadline.hasExpired());
     EXPECT_EQ(shown.pixel(painted), clRed) << "column " << column;
   }
+}
+
+// The converter, and a switch that takes it off the bus: while off it answers to no address.
+class Switchable : public sim::I2cChip {
+ public:
+  explicit Switchable(sim::I2cChip& chip) : chip_(chip) {}
+  bool Addressed(uint8_t address_byte) override { return on && chip_.Addressed(address_byte); }
+  void Written(uint8_t value) override { chip_.Written(value); }
+  uint8_t NextReadByte() override { return chip_.NextReadByte(); }
+
+  bool on = true;
+
+ private:
+  sim::I2cChip& chip_;
+};
+
+// Reads nobody answers put no value on the plot, only their shade; the first measurement after
+// them strokes from the last one before them, or, in a sweep that has none yet, paints its
+// pixels.
+TEST(NoMeasurementTest, ShadeOnlyAndTheNextMeasurementJoinsTheLastOne) {
+  sim::HeldInputs inputs;
+  sim::Pcf8591 converter(inputs, 0);
+  Switchable chip(converter);
+  sim::I2cSlave slave(chip);
+  sim::Board board;
+  board.Attach(slave);
+  SimulatedPorts ports({{1, SimulatedPorts::Lines(board)}});
+  TForm1 form(QuietServices());
+  PlotImage* image = form.findChild<PlotImage*>("Img_Velkor");
+  const auto tick = [&](Levels levels, bool on) {
+    inputs.Set(levels);
+    chip.on = on;
+    form.Timer1Timer();
+  };
+  const Levels a = {10, 20, 30, 40};
+  const Levels c = {20, 20, 30, 35};
+  tick(a, true);   // column -1
+  tick(a, true);   // column 0
+  tick(a, false);  // columns 1 and 2: no answer
+  tick(a, false);
+  tick(c, true);  // column 3: strokes from column 0, black up from 246, red down from 216
+  const std::map<Pixel, QRgb> shade = Painted({{1, 1, 256, clNoMeasurement},
+                                               {2, 1, 256, clNoMeasurement}});
+  EXPECT_EQ(Painted(image->Canvas().Bitmap()),
+            Both(Both(Steady({0}, a), shade),
+                 Both(Painted({{3, 237, 246, clBlack}, {3, 216, 220, clRed}}),
+                      Steady({3}, c, {1, 2}))));
+
+  // A sweep that begins without an answer: its first measurement has nothing to join.
+  form.Cmd_ResetClick();
+  tick(c, false);  // column -1
+  tick(c, false);  // column 0
+  tick(a, true);   // column 1
+  EXPECT_EQ(Painted(image->Canvas().Bitmap()),
+            Both(Painted({{0, 1, 256, clNoMeasurement}}), Steady({1}, a)));
 }
 
 // Answers to no address but writes down every address byte it sees.
@@ -256,9 +334,8 @@ TEST(StartUpMessageTest, TicksDuringTheMessageSampleAddressZeroFromColumnZero) {
 
   EXPECT_EQ(messages, std::vector<QString>{"Kein Interface an COM1 und COM2"});
   ASSERT_FALSE(chip.seen.empty()) << "no tick while the message was open";
-  // Every tick: the write address 0, then the read address 1. Nothing answers, so all
-  // four channels read 255: column 0 gets strokes from row 256 up to row 2, red on top, and
-  // every column drawn is shaded under its strokes as no measurement.
+  // Every tick: the write address 0, then the read address 1. Nothing answers: each column is
+  // shaded as no measurement, and the 255 the channels read is not drawn.
   ASSERT_EQ(chip.seen.size() % 2, 0u);
   for (std::size_t i = 0; i < chip.seen.size(); ++i) EXPECT_EQ(chip.seen[i], i % 2) << i;
   EXPECT_EQ(sweep_x_during, static_cast<int32_t>(chip.seen.size() / 2));
@@ -266,7 +343,6 @@ TEST(StartUpMessageTest, TicksDuringTheMessageSampleAddressZeroFromColumnZero) {
   for (int column = 0; column < sweep_x_during; ++column) {
     expected = Both(Painted({{column, 1, 256, clNoMeasurement}}), expected);
   }
-  expected = Both(Painted({{0, 2, 256, clRed}}), expected);
   EXPECT_EQ(painted_during, expected);
 
   // Then Reset, and the program runs on with neither port checked.
@@ -337,6 +413,14 @@ class TimedSweepTest : public testing::Test {
 const Levels kA = {10, 20, 30, 40};
 const Levels kB = {12, 20, 30, 40};  // channel 0 two above kA: a rise paints rows 246 and 245
 
+// The column where channel 0 rises from kA to kB, and where it falls back.
+std::map<Pixel, QRgb> RiseAt(int column) {
+  return Both(Painted({{column, 245, 246, clBlack}}), Steady({column}, kB, {1, 2, 3}));
+}
+std::map<Pixel, QRgb> FallAt(int column) {
+  return Both(Painted({{column, 244, 245, clBlack}}), Steady({column}, kA, {1, 2, 3}));
+}
+
 struct Pacing {
   const char* name;
   int item;         // the time window; -1: none chosen
@@ -350,8 +434,7 @@ void PrintTo(const Pacing& c, std::ostream* os) {
 class OnTimeTest : public TimedSweepTest, public testing::WithParamInterface<Pacing> {};
 
 // A tick that comes within its interval, however late in it, steps one column: the sweep's
-// pixels and its end are those of ticks called back to back. A held column would show as four
-// pixels where the unchanged traces paint nothing.
+// pixels and its end are those of ticks called back to back, and no column is held.
 TEST_P(OnTimeTest, EveryTickStepsOneColumn) {
   const Pacing& c = GetParam();
   if (c.item >= 0) {
@@ -366,7 +449,11 @@ TEST_P(OnTimeTest, EveryTickStepsOneColumn) {
     Tick(tick < 9 ? kA : kB);  // tick k draws column k - 2
     ASSERT_EQ(form_->State().SweepX, tick - 1) << "tick " << tick;
   }
-  EXPECT_EQ(Painted(Bitmap()), Painted({{7, 245, 246, clBlack}}));
+  EXPECT_EQ(Painted(Bitmap()), Both(Both(Steady(Columns(0, 6), kA), RiseAt(7)),
+                                    Steady(Columns(8, 499), kB)));
+  for (int column = 0; column < 500; ++column) {
+    ASSERT_FALSE(form_->Record().AtColumn(column)->held) << column;
+  }
   EXPECT_EQ(Resets(), resets);
 
   if (c.late_ms >= 0) {
@@ -389,22 +476,29 @@ INSTANTIATE_TEST_SUITE_P(Pacings, OnTimeTest,
 // column of its time, the columns between hold the levels before, and the sweep ends with the
 // first tick past its last column.
 TEST_F(TimedSweepTest, TicksThreeIntervalsApart) {
+  const auto expect_held_between_reads = [&](int last) {
+    for (int column = 0; column <= last; ++column) {
+      const std::optional<ColumnSample> shown = form_->Record().AtColumn(column);
+      ASSERT_TRUE(shown.has_value()) << column;
+      EXPECT_EQ(shown->held, column % 3 != 0) << column;
+      EXPECT_EQ(shown->sample.column, column / 3 * 3) << column;
+    }
+  };
   TickAt(1, kA);  // column -1, on time
-  TickAt(2, kA);  // column 0: nothing changes
+  TickAt(2, kA);  // column 0
   TickAt(5, kA);  // column 3; 1 and 2 held
   TickAt(8, kB);  // column 6; 4 and 5 held, then channel 0 rises
   TickAt(11, kB);
   EXPECT_EQ(form_->State().SweepX, 10);
-  const std::map<Pixel, QRgb> rise = Painted({{6, 245, 246, clBlack}});
-  EXPECT_EQ(Painted(Bitmap()), Both(Both(Held({1, 2, 4, 5}, kA), Held({7, 8}, kB)), rise));
+  expect_held_between_reads(9);
+  EXPECT_EQ(Painted(Bitmap()),
+            Both(Both(Steady(Columns(0, 5), kA), RiseAt(6)), Steady(Columns(7, 9), kB)));
 
   for (int tick = 4; tick <= 166; ++tick) TickAt(2 + 3 * tick, kB);  // columns 12 to 498
   EXPECT_EQ(form_->State().SweepX, 499);
-  std::vector<int> held_b;
-  for (int column = 7; column < 498; ++column) {
-    if (column % 3 != 0) held_b.push_back(column);
-  }
-  EXPECT_EQ(Painted(Bitmap()), Both(Both(Held({1, 2, 4, 5}, kA), Held(held_b, kB)), rise));
+  expect_held_between_reads(498);
+  EXPECT_EQ(Painted(Bitmap()),
+            Both(Both(Steady(Columns(0, 5), kA), RiseAt(6)), Steady(Columns(7, 498), kB)));
 
   // Due in column 501: the sweep ends without this sample, and the next starts now.
   const int resets = Resets();
@@ -415,14 +509,14 @@ TEST_F(TimedSweepTest, TicksThreeIntervalsApart) {
   EXPECT_TRUE(Painted(Bitmap()).empty());
   TickAt(1, kB);
   TickAt(2, kA);  // column 0 of the new sweep: channel 0 falls back
-  EXPECT_EQ(Painted(Bitmap()), Painted({{0, 244, 245, clBlack}}));
+  EXPECT_EQ(Painted(Bitmap()), FallAt(0));
 }
 
 // Eight hours asleep in a one-minute sweep: the first tick after the wake-up ends the sweep with
 // one Reset, and the next sweep counts from that tick, not from the old sweep's grid.
 TEST_F(TimedSweepTest, ASleepOfManySweepsEndsTheSweepOnce) {
   for (int tick = 1; tick <= 12; ++tick) TickAt(tick, tick < 9 ? kA : kB);
-  ASSERT_EQ(Painted(Bitmap()), Painted({{7, 245, 246, clBlack}}));
+  ASSERT_EQ(form_->State().SweepX, 11);
 
   const int resets = Resets();
   wall_ = wall_.addSecs(8 * 3600);
@@ -436,7 +530,7 @@ TEST_F(TimedSweepTest, ASleepOfManySweepsEndsTheSweepOnce) {
 
   TickAt(1, kB);
   TickAt(2, kA);
-  EXPECT_EQ(Painted(Bitmap()), Painted({{0, 244, 245, clBlack}}));
+  EXPECT_EQ(Painted(Bitmap()), FallAt(0));
   EXPECT_EQ(form_->State().SweepX, 1);
 }
 

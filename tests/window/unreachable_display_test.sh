@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Starts an X server, stops it, and starts the real program on the display it left behind, as a
-# stale DISPLAY or a closed SSH forwarding leaves one: one line on standard error naming the
-# display, exit status 1, no abort. Stops only what it started.
+# The real program on a display that no X server serves, as a stale DISPLAY or a closed SSH
+# forwarding leaves one: one line on standard error naming the display, exit status 1, no
+# abort.
 set -euo pipefail
 velkor=$1
-source "$(dirname "$0")/xvfb.sh"
-
-needs Xvfb
 
 tmp=$(mktemp -d)
-trap stop_started EXIT
+lock=
+trap 'rm -rf "$tmp"; [ -z "$lock" ] || rm -f "$lock"' EXIT
 
-start_xvfb 640x480x24
-kill "$xvfb_pid"
-wait "$xvfb_pid" || true
-background_pids=()  # stopped already; its PID may belong to another process by now
+# A display number that no X server may take while this script runs, however many start beside
+# it: its lock file names this script's process, as a running server's names the server.
+for n in $(seq 700 799); do
+  if (set -o noclobber; printf '%10d\n' $$ >"/tmp/.X$n-lock") 2>/dev/null; then
+    lock=/tmp/.X$n-lock
+    break
+  fi
+done
+[ -n "$lock" ] || { echo "no free display number from :700 to :799" >&2; exit 1; }
+[ ! -e "/tmp/.X11-unix/X$n" ] || { echo "a server's socket is left at :$n" >&2; exit 1; }
+display=":$n"
 
 rc=0
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" \

@@ -2,6 +2,10 @@
 # display, in the background, and sets xvfb_pid and display; start_openbox then puts a window
 # manager on it. Both need $tmp.
 
+# Every wait ends by the clock only to catch a hang: a sanitizer build beside a full CPU load
+# may take tens of seconds to show its window.
+hang_s=60
+
 # needs TOOL...: the test is skipped (status 77) when one of them is not installed.
 needs() {
   local tool
@@ -27,8 +31,8 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
   xvfb_pid=$!
   background_pids+=("$xvfb_pid")
-  for _ in $(seq 100); do
-    [ -s "$tmp/display" ] && break
+  local deadline=$((SECONDS + hang_s))
+  while [ ! -s "$tmp/display" ] && ((SECONDS < deadline)) && kill -0 "$xvfb_pid" 2>/dev/null; do
     sleep 0.1
   done
   [ -s "$tmp/display" ] || { echo "Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
@@ -39,14 +43,18 @@ start_xvfb() {
 # mapped while the window manager is still starting may be left unmapped.
 start_openbox() {
   DISPLAY="$display" openbox >"$tmp/openbox.log" 2>&1 &
-  background_pids+=($!)
-  for _ in $(seq 100); do
-    DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
-      return 0
+  local openbox_pid=$!
+  background_pids+=("$openbox_pid")
+  local deadline=$((SECONDS + hang_s))
+  while ((SECONDS < deadline)) && kill -0 "$openbox_pid" 2>/dev/null; do
+    DISPLAY="$display" x_tool xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+      grep -q 'window id' && return 0
     sleep 0.1
   done
-  echo "openbox did not start:" >&2
+  echo "openbox did not start on $display:" >&2
   cat "$tmp/openbox.log" >&2
+  kill -0 "$xvfb_pid" 2>/dev/null || echo "Xvfb is gone:" >&2
+  cat "$tmp/xvfb.log" >&2
   exit 1
 }
 
@@ -70,14 +78,23 @@ main_window() {
 # screenshot FILE: the whole screen.
 screenshot() { x_tool import -window root "$1" 2>/dev/null; }
 
-# wait_for WHAT TEST: up to 10 s by the clock until the shell test holds, while the program runs.
+# traced GEOMETRY: the screen's rectangle WxH+X+Y shows trace colours other than black; its
+# colours are left in $tmp/colours.
+traced() {
+  screenshot "$tmp/shot.png" || return 1
+  convert "$tmp/shot.png" -crop "$1" +repage -format %c histogram:info:- >"$tmp/colours"
+  grep -q -E '#(0000FF|FF00FF|FF0000)\b' "$tmp/colours"
+}
+
+# wait_for WHAT TEST: until the shell test holds, while the program runs; up to hang_s by the
+# clock.
 wait_for() {
   local what=$1 test=$2
-  local deadline=$((SECONDS + 10))
+  local deadline=$((SECONDS + hang_s))
   while ((SECONDS < deadline)); do
     eval "$test" && return 0
     kill -0 "$velkor_pid" 2>/dev/null || fail "velkor ended while waiting for $what"
     sleep 0.1
   done
-  fail "no $what after 10 s"
+  fail "no $what after $hang_s s"
 }

@@ -12,29 +12,47 @@ int Row(Sample4 sample, int channel) {
 }
 
 // Rows 1 to 256, where values 255 to 0 lie; rows 0 and 257 stay white.
-void ShadeUnlessMeasured(PlotCanvas& canvas, int column, ReadStatus status) {
-  if (status == ReadStatus::kMeasured) return;
+void Shade(PlotCanvas& canvas, int column) {
   canvas.SetPenColor(clNoMeasurement);
   canvas.MoveTo(column, kZeroRow - 255);
   canvas.LineTo(column, kZeroRow + 1);
 }
 
-}  // namespace
-
-void DrawSampleColumn(PlotCanvas& canvas, int column, Sample4 old_sample, Sample4 new_sample,
-                      ReadStatus status) {
-  ShadeUnlessMeasured(canvas, column, status);
+void PaintValues(PlotCanvas& canvas, int column, Sample4 sample) {
   for (int channel = 0; channel < 4; ++channel) {
     canvas.SetPenColor(ChannelColor[channel]);
-    canvas.MoveTo(column, Row(old_sample, channel));
-    canvas.LineTo(column, Row(new_sample, channel));
+    canvas.PaintPixel(column, Row(sample, channel));
+  }
+}
+
+}  // namespace
+
+void DrawSampleColumn(PlotCanvas& canvas, int column, std::optional<Sample4> from, Sample4 sample,
+                      ReadStatus status) {
+  if (status != ReadStatus::kMeasured) {
+    Shade(canvas, column);
+    return;
+  }
+  if (!from) {
+    PaintValues(canvas, column, sample);
+    return;
+  }
+  for (int channel = 0; channel < 4; ++channel) {
+    canvas.SetPenColor(ChannelColor[channel]);
+    // A line from a point to itself paints nothing: a steady value gets its pixel.
+    if (Row(*from, channel) == Row(sample, channel)) {
+      canvas.PaintPixel(column, Row(sample, channel));
+      continue;
+    }
+    canvas.MoveTo(column, Row(*from, channel));
+    canvas.LineTo(column, Row(sample, channel));
   }
 }
 
 void DrawHeldColumn(PlotCanvas& canvas, int column, Sample4 held, ReadStatus status) {
-  ShadeUnlessMeasured(canvas, column, status);
-  for (int channel = 0; channel < 4; ++channel) {
-    canvas.SetPenColor(ChannelColor[channel]);
-    canvas.PaintPixel(column, Row(held, channel));
+  if (status != ReadStatus::kMeasured) {
+    Shade(canvas, column);
+    return;
   }
+  PaintValues(canvas, column, held);
 }

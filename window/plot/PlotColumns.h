@@ -1,17 +1,22 @@
 // How a tick draws one column of the plot, channel 0 first and channel 3 last, so that later
-// channels paint over earlier ones.
+// channels paint over earlier ones. Only a measurement puts a value on the plot.
 #pragma once
+
+#include <optional>
 
 #include "PlotCanvas.h"
 #include "ReadStatus.h"
 #include "i2c_sio.h"
 
-// The column of a sample: each channel's stroke from its old value towards its new one, the
-// start pixel painted and the end pixel not, so a channel that did not change paints nothing.
-// A sample that is not a measurement shades its column first, rows 1 to 256, under the strokes.
-void DrawSampleColumn(PlotCanvas& canvas, int column, Sample4 old_sample, Sample4 new_sample,
+// The column of a sample. A measurement strokes each channel from `from`, the sweep's last
+// measured sample, towards its new value, the start pixel painted and the end pixel not; a
+// channel whose value is that of `from` paints the one pixel at its value, and so does every
+// channel while the sweep has no measured sample yet. A sample that is not a measurement shades
+// its column, rows 1 to 256, and paints no value.
+void DrawSampleColumn(PlotCanvas& canvas, int column, std::optional<Sample4> from, Sample4 sample,
                       ReadStatus status);
 
 // A column the sweep passed without a sample: one pixel per channel at the value it held, as a
-// pen that did not move while the paper ran; shaded as the sample it holds.
+// pen that did not move while the paper ran; only the shade when what it holds is no
+// measurement.
 void DrawHeldColumn(PlotCanvas& canvas, int column, Sample4 held, ReadStatus status);

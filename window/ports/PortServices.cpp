@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "BusSeams.h"
+#include "CurrentPort.h"
 #include "LineCalls.h"
 #include "PortLog.h"
 #include "PortMap.h"
@@ -88,8 +89,8 @@ void RunRead(const std::function<void()>& read) {
   hardware::RunRead(read);
 }
 
-void ClosePorts() {
-  hardware::ClosePorts();
+void ClosePort() {
+  hardware::CloseCurrentPort();
 }
 
 QString LineText(int port, const QString& device, const QString& what) {

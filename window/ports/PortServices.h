@@ -45,7 +45,7 @@ std::optional<PortSaid> LastLoss(int port);
 std::optional<bool> Opened(int port);
 uint64_t UnreachedLineCalls();
 void RunRead(const std::function<void()>& read);
-void ClosePorts();
+void ClosePort();
 QString LineText(int port, const QString& device, const QString& what);
 // Asks the user for a device path for COM<port>; nothing when cancelled.
 std::optional<QString> AskPath(QWidget* parent, int port, const QString& current);
@@ -72,8 +72,9 @@ struct PortServices {
   // Runs a converter read on the port opened last, as one batch where the port can. Called
   // where the bus work runs.
   std::function<void(const std::function<void()>& read)> run_read = port_library::RunRead;
-  // The end of the ports: the bus thread's last job.
-  std::function<void()> close_ports = port_library::ClosePorts;
+  // Closes the port opened last and hands every FTDI chip held back. The program's end runs it
+  // as the bus thread's last job.
+  std::function<void()> close_port = port_library::ClosePort;
   // A line in the style of the library's own.
   std::function<QString(int port, const QString& device, const QString& what)> line_text =
       port_library::LineText;

@@ -27,24 +27,26 @@ std::string LocalTimeText(int64_t utc_ms, int32_t utc_offset_s) {
 
 std::string SweepCsv(const std::vector<SweepSample>& samples) {
   std::string csv = std::string(kSweepCsvHeader) + "\r\n";
-  csv.reserve(csv.size() + samples.size() * 56);
+  csv.reserve(csv.size() + samples.size() * 64);
   for (const SweepSample& s : samples) csv += SweepCsvLine(s);
   return csv;
 }
 
 std::string SweepCsvLine(const SweepSample& s) {
-  char fields[48];
+  char fields[72];
+  const long long elapsed_ms = s.elapsed_us / 1000;
   switch (s.status) {
     case ReadStatus::kMeasured:
-      std::snprintf(fields, sizeof fields, ",%d,%u,%u,%u,%u,\r\n", s.column,
+      std::snprintf(fields, sizeof fields, ",%d,%u,%u,%u,%u,,%lld\r\n", s.column,
                     unsigned{Sample4Channel(s.values, 0)}, unsigned{Sample4Channel(s.values, 1)},
-                    unsigned{Sample4Channel(s.values, 2)}, unsigned{Sample4Channel(s.values, 3)});
+                    unsigned{Sample4Channel(s.values, 2)}, unsigned{Sample4Channel(s.values, 3)},
+                    elapsed_ms);
       break;
     case ReadStatus::kNoAnswer:
-      std::snprintf(fields, sizeof fields, ",%d,,,,,no answer\r\n", s.column);
+      std::snprintf(fields, sizeof fields, ",%d,,,,,no answer,%lld\r\n", s.column, elapsed_ms);
       break;
     case ReadStatus::kNoDevice:
-      std::snprintf(fields, sizeof fields, ",%d,,,,,no device\r\n", s.column);
+      std::snprintf(fields, sizeof fields, ",%d,,,,,no device,%lld\r\n", s.column, elapsed_ms);
       break;
   }
   return LocalTimeText(s.read_start_ms, s.utc_offset_s) + fields;

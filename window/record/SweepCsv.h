@@ -3,6 +3,8 @@
 // local time as ISO 8601 with milliseconds and its offset, written even when it is zero:
 // 2026-12-16T10:00:00.120+01:00. A sample that is not a measurement has its four values empty,
 // which spreadsheets draw as a gap, and its status says why; a measurement's status is empty.
+// The last field is the read's start in whole milliseconds from the sweep's start, on the sweep
+// clock: a number every spreadsheet reads in every locale, which the time with its offset is not.
 #pragma once
 
 #include <string>
@@ -10,7 +12,7 @@
 
 #include "SweepSample.h"
 
-inline constexpr char kSweepCsvHeader[] = "time,column,ch0,ch1,ch2,ch3,status";
+inline constexpr char kSweepCsvHeader[] = "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms";
 
 // The header and every sample.
 std::string SweepCsv(const std::vector<SweepSample>& samples);

@@ -32,9 +32,15 @@ int SweepJournal::Start(const std::string& stem, std::string_view text) {
     if (fd_ < 0 && errno == EEXIST) continue;
     if (fd_ < 0) return error_ = errno;
     stem_ = candidate;
-    SyncFolder(candidate);
     synced_ = {};
-    return Write(text);
+    if (const int error = Write(text); error != 0) {
+      // Without its header the file is no CSV: it goes.
+      Close();
+      unlink((candidate + ".csv").c_str());
+      return error;
+    }
+    SyncFolder(candidate);
+    return 0;
   }
   return error_ = EEXIST;
 }

@@ -21,7 +21,7 @@ class SweepJournal {
 
   // Creates <stem>.csv, or <stem>-2.csv, -3, ... so that the .png of the same name is free too,
   // and writes `text` into it: the header and the lines so far. 0, or the errno of the step
-  // that failed, when no journal is running.
+  // that failed, when no journal is running; a file it created then is removed again.
   int Start(const std::string& stem, std::string_view text);
   // Appends one whole line. A write that fails, or puts in only part of it, cuts the file back
   // to its last whole line, and the journal stops there: this and every later call return that
@@ -31,10 +31,12 @@ class SweepJournal {
   // that stopped gets no picture and returns its error again.
   int Finish(std::string_view png);
 
-  // The stem it got, without the extension.
+  // The stem it got, or tried last, without the extension.
   const std::string& Stem() const { return stem_; }
   // The error that stopped it, or 0.
   int Error() const { return error_; }
+  // The CSV's file descriptor while it is open, else -1.
+  int File() const { return fd_; }
 
  private:
   int Write(std::string_view text);

@@ -1,19 +1,25 @@
 #include "SweepRecord.h"
 
-void SweepRecord::Start(const QDateTime& start, Sample4 before, ReadStatus before_status) {
+void SweepRecord::Start(const QDateTime& start, int64_t start_us, Sample4 before,
+                        ReadStatus before_status) {
   start_ = start;
+  start_us_ = start_us;
   samples_.clear();
   samples_.reserve(kColumns);
   before_first_ =
-      SweepSample{-1, start.toMSecsSinceEpoch(), start.offsetFromUtc(), before, before_status};
+      SweepSample{-1, start.toMSecsSinceEpoch(), start.offsetFromUtc(), before, before_status, 0};
   shown_.fill(kNotDrawn);
   next_column_ = 0;
 }
 
-void SweepRecord::Append(int column, const QDateTime& read_start, Sample4 values,
-                         ReadStatus status) {
-  const SweepSample sample{column, read_start.toMSecsSinceEpoch(), read_start.offsetFromUtc(),
-                           values, status};
+void SweepRecord::Append(int column, const QDateTime& read_start, int64_t read_start_us,
+                         Sample4 values, ReadStatus status) {
+  const SweepSample sample{.column = column,
+                           .read_start_ms = read_start.toMSecsSinceEpoch(),
+                           .utc_offset_s = read_start.offsetFromUtc(),
+                           .values = values,
+                           .status = status,
+                           .elapsed_us = read_start_us - start_us_};
   if (column < 0) {
     before_first_ = sample;
     return;

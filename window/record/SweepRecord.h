@@ -20,13 +20,14 @@ struct ColumnSample {
 
 class SweepRecord {
  public:
-  // A new sweep: no samples yet. Until its first sample a held column shows `before`, the last
-  // sample before the Reset.
-  void Start(const QDateTime& start, Sample4 before, ReadStatus before_status);
-  // A sample drawn at `column`, whose read began at `read_start`; the columns since the last
-  // one were held. Column -1 lies outside the plot and is not kept among the samples; it is
-  // what columns before the first drawn sample hold.
-  void Append(int column, const QDateTime& read_start, Sample4 values, ReadStatus status);
+  // A new sweep that started at `start`, `start_us` on the sweep clock: no samples yet. Until
+  // its first sample a held column shows `before`, the last sample before the Reset.
+  void Start(const QDateTime& start, int64_t start_us, Sample4 before, ReadStatus before_status);
+  // A sample drawn at `column`, whose read began at `read_start`, `read_start_us` on the sweep
+  // clock; the columns since the last one were held. Column -1 lies outside the plot and is not
+  // kept among the samples; it is what columns before the first drawn sample hold.
+  void Append(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
+              ReadStatus status);
 
   const QDateTime& StartTime() const { return start_; }
   const std::vector<SweepSample>& Samples() const { return samples_; }
@@ -39,6 +40,7 @@ class SweepRecord {
   static constexpr int kBeforeFirst = -1;
 
   QDateTime start_;
+  int64_t start_us_ = 0;
   std::vector<SweepSample> samples_;
   SweepSample before_first_{};
   // Per column: the index of its sample in samples_, kBeforeFirst or kNotDrawn.

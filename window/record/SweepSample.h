@@ -1,5 +1,5 @@
-// One sample as the sweep keeps it: where it was drawn, when its read began, what it read and
-// whether that is a measurement.
+// One sample as the sweep keeps it: where it was drawn, when its read began, on the wall clock
+// and on the sweep's own, what it read and whether that is a measurement.
 #pragma once
 
 #include <cstdint>
@@ -13,4 +13,5 @@ struct SweepSample {
   int32_t utc_offset_s;   // the local time's offset from UTC at that moment
   Sample4 values;         // the converter's four raw channel values
   ReadStatus status;      // whether they are a measurement
+  int64_t elapsed_us;     // from the sweep's start to the read's start, on the sweep clock
 };

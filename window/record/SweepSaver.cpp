@@ -6,10 +6,12 @@
 #include <QEvent>
 #include <QFile>
 #include <QMetaObject>
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
 
+#include "PosixCalls.h"
 #include "SaveErrorText.h"
 #include "SweepCsv.h"
 
@@ -60,6 +62,7 @@ void SweepSaver::StartJournal(const QString& stem, std::string text, Done done) 
     const QString got =
         journal_->Stem().empty() ? stem : QFile::decodeName(journal_->Stem().c_str());
     journal_failure_reported_ = error != 0;
+    journal_fd_ = journal_->File();
     Report(done, SaveOutcome{got, ErrorText(error), SaveOutcome::File::kCsv});
   });
 }
@@ -76,6 +79,7 @@ void SweepSaver::AppendToJournal(std::string line, Done failed) {
 void SweepSaver::EndJournal(const QImage& plot, Done done) {
   writer_.start([this, plot, done = std::move(done)] {
     if (!journal_) return;
+    journal_fd_ = -1;
     const std::unique_ptr<SweepJournal> journal = std::move(journal_);
     QByteArray png;
     int error = Encoded(plot, &png) ? journal->Finish(std::string_view(png.constData(), png.size()))
@@ -93,7 +97,15 @@ void SweepSaver::Report(Done done, SaveOutcome outcome) {
       Qt::QueuedConnection);
 }
 
-void SweepSaver::WaitForAll() {
-  writer_.waitForDone();
+bool SweepSaver::WaitForAll(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+      std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{}));
+  const bool done = writer_.waitForDone(static_cast<int>(left.count()));
   QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  return done;
+}
+
+// A file closed meanwhile, its number perhaps taken by another, is synced for nothing.
+void SweepSaver::SyncJournal() {
+  if (const int fd = journal_fd_; fd >= 0) hardware::Posix().fdatasync(fd);
 }

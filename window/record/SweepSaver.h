@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,8 +46,13 @@ class SweepSaver : public QObject {
   void AppendToJournal(std::string line, Done failed);
   void EndJournal(const QImage& plot, Done done);
 
-  // Blocks until every job handed in is done or has failed, and its Done has run.
-  void WaitForAll();
+  // Blocks until every job handed in is done or has failed, and its Done has run, or until
+  // `deadline`: false when a job is still being written then.
+  bool WaitForAll(std::chrono::steady_clock::time_point deadline);
+
+  // From any thread, also while the writer is in the middle of a line: makes what the running
+  // journal holds durable.
+  void SyncJournal();
 
  private:
   void Report(Done done, SaveOutcome outcome);
@@ -54,4 +61,6 @@ class SweepSaver : public QObject {
   // The writer's thread's own.
   std::unique_ptr<SweepJournal> journal_;
   bool journal_failure_reported_ = false;
+  // The running journal's file, for SyncJournal on another thread; -1 when there is none.
+  std::atomic<int> journal_fd_ = -1;
 };

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "BusSeams.h"
+#include "CurrentPort.h"
 #include "FtdiTest.h"
 #include "LateLines.h"
 
@@ -321,7 +321,7 @@ TEST_F(FtdiTest, TheEndGivesEveryChipBackWithTheLinesIdle) {
   fake::ChipModel& chip = Plug();
   ASSERT_TRUE(I2C_Init(1));
   PCF8591_Read4(0x90, 0x44, 0xFF);
-  hardware::ClosePorts();
+  hardware::CloseCurrentPort();
   const std::vector<std::string> events = model_->Events(chip);
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),

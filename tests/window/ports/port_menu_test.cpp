@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +29,7 @@
 #include "Rig.h"
 #include "SavedEnvironment.h"
 #include "SerialDevices.h"
+#include "SteppedClock.h"
 #include "TForm1.h"
 #include "ThreadedExecutor.h"
 
@@ -113,12 +113,19 @@ class PortMenuTest : public testing::Test {
   void Start() { Start(Services()); }
 
   // The same with the bus on its own thread, as in the program, once the search and what
-  // follows it are answered.
+  // follows it are answered. The sweep clock stands still until a test moves it to a tick.
   void StartThreaded() {
     WindowServices services = Services();
-    services.bus = std::make_shared<ThreadedExecutor>();
+    clock_ = std::make_shared<fake::SteppedClock>();
+    services.sweep_now_us = [clock = clock_] { return clock->NowUs(); };
+    services.bus = std::make_shared<ThreadedExecutor>(clock_);
     Start(std::move(services));
-    form_->findChild<QTimer*>("Timer1")->blockSignals(true);
+    ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  }
+
+  // The running sweep's next tick, read on the bus thread and drawn.
+  void NextTick() {
+    clock_->Set(form_->State().SweepStartUs + (form_->State().SweepX + 2) * int64_t{120'000});
     ASSERT_TRUE(WaitUntilBusIdle(*form_));
   }
 
@@ -129,6 +136,7 @@ class PortMenuTest : public testing::Test {
   fake::Pty terminal_;
   fake::SystemCalls calls_;
   std::optional<fake::Rig> rig_;
+  std::shared_ptr<fake::SteppedClock> clock_;
   std::unique_ptr<TForm1> form_;
   std::vector<QString> messages_;
   std::vector<QString> reasons_;
@@ -206,8 +214,7 @@ TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNex
 
   // Sampling goes through the new device: a converter read is line calls on it.
   const int before = calls_.count["ioctl"];
-  form_->Timer1Timer();
-  ASSERT_TRUE(WaitUntilBusIdle(*form_));
+  NextTick();
   EXPECT_GT(calls_.count["ioctl"], before + 400);
 
   // Reopened, the menu marks the device now mapped.

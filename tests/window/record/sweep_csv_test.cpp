@@ -21,23 +21,27 @@ using fake::ParseRfc4180;
 using fake::Rows;
 
 // A measurement has its four values and an empty status; a read that is none has no values,
-// which a spreadsheet draws as a gap, and says why.
-TEST(SweepCsvTest, ParsesBackWithTheHeaderTheValuesAndTheStatus) {
+// which a spreadsheet draws as a gap, and says why. Every row ends with its whole milliseconds
+// since the sweep's start, past 2^31 in a year's sweep.
+TEST(SweepCsvTest, ParsesBackWithTheHeaderTheValuesTheStatusAndTheElapsedTime) {
   const std::vector<SweepSample> samples = {
-      {0, kNineUtcMs, 3600, Pack(0, 1, 128, 255), ReadStatus::kMeasured},
-      {1, kNineUtcMs + 120, 3600, Pack(255, 254, 10, 0), ReadStatus::kMeasured},
-      {2, kNineUtcMs + 240, 3600, Pack(255, 255, 255, 255), ReadStatus::kNoAnswer},
-      {5, kNineUtcMs + 600, 3600, 0, ReadStatus::kNoDevice},
-      {7, kNineUtcMs + 999, 3600, Pack(9, 99, 199, 200), ReadStatus::kMeasured},
+      {0, kNineUtcMs, 3600, Pack(0, 1, 128, 255), ReadStatus::kMeasured, 240'000},
+      {1, kNineUtcMs + 120, 3600, Pack(255, 254, 10, 0), ReadStatus::kMeasured, 360'999},
+      {2, kNineUtcMs + 240, 3600, Pack(255, 255, 255, 255), ReadStatus::kNoAnswer, 480'000},
+      {5, kNineUtcMs + 600, 3600, 0, ReadStatus::kNoDevice, 840'000},
+      {7, kNineUtcMs + 999, 3600, Pack(9, 99, 199, 200), ReadStatus::kMeasured,
+       int64_t{31'535'938'560} * 1000},
   };
   const std::optional<Rows> rows = ParseRfc4180(SweepCsv(samples));
   ASSERT_TRUE(rows.has_value());
-  EXPECT_EQ(*rows, (Rows{{"time", "column", "ch0", "ch1", "ch2", "ch3", "status"},
-                         {"2026-12-16T10:00:00.000+01:00", "0", "0", "1", "128", "255", ""},
-                         {"2026-12-16T10:00:00.120+01:00", "1", "255", "254", "10", "0", ""},
-                         {"2026-12-16T10:00:00.240+01:00", "2", "", "", "", "", "no answer"},
-                         {"2026-12-16T10:00:00.600+01:00", "5", "", "", "", "", "no device"},
-                         {"2026-12-16T10:00:00.999+01:00", "7", "9", "99", "199", "200", ""}}));
+  EXPECT_EQ(
+      *rows,
+      (Rows{{"time", "column", "ch0", "ch1", "ch2", "ch3", "status", "elapsed_ms"},
+            {"2026-12-16T10:00:00.000+01:00", "0", "0", "1", "128", "255", "", "240"},
+            {"2026-12-16T10:00:00.120+01:00", "1", "255", "254", "10", "0", "", "360"},
+            {"2026-12-16T10:00:00.240+01:00", "2", "", "", "", "", "no answer", "480"},
+            {"2026-12-16T10:00:00.600+01:00", "5", "", "", "", "", "no device", "840"},
+            {"2026-12-16T10:00:00.999+01:00", "7", "9", "99", "199", "200", "", "31535938560"}}));
   // The journal appends the same lines one by one.
   std::string joined = std::string(kSweepCsvHeader) + "\r\n";
   for (const SweepSample& sample : samples) joined += SweepCsvLine(sample);
@@ -45,7 +49,7 @@ TEST(SweepCsvTest, ParsesBackWithTheHeaderTheValuesAndTheStatus) {
 }
 
 TEST(SweepCsvTest, AnEmptySweepIsTheHeaderAlone) {
-  EXPECT_EQ(SweepCsv({}), "time,column,ch0,ch1,ch2,ch3,status\r\n");
+  EXPECT_EQ(SweepCsv({}), "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n");
 }
 
 struct Offset {
@@ -62,7 +66,7 @@ class SweepCsvTimeTest : public testing::TestWithParam<Offset> {};
 TEST_P(SweepCsvTimeTest, LocalTimeWithMillisecondsAndOffset) {
   const Offset& c = GetParam();
   const std::optional<Rows> rows =
-      ParseRfc4180(SweepCsv({{3, c.utc_ms, c.offset_s, 0, ReadStatus::kMeasured}}));
+      ParseRfc4180(SweepCsv({{3, c.utc_ms, c.offset_s, 0, ReadStatus::kMeasured, 0}}));
   ASSERT_TRUE(rows.has_value());
   EXPECT_EQ(rows->at(1).at(0), c.time);
 }

@@ -118,6 +118,24 @@ TEST_P(SweepJournalFailureTest, AFailedWriteLeavesWholeLinesAndNoPicture) {
   EXPECT_GE(calls.count["ftruncate"], 1);
 }
 
+// A journal whose header cannot be written leaves no file: a sweep on a full disk would
+// otherwise leave an empty CSV each time.
+TEST_P(SweepJournalFailureTest, AJournalThatCannotStartLeavesNoFile) {
+  fake::SystemCalls calls;
+  calls.write_room = GetParam().room;
+  if (GetParam().error != 0) calls.fail_with["write"] = GetParam().error;
+  fake::InstallSystemCalls(calls);
+  SweepJournal journal;
+  const int expected = GetParam().error != 0 ? GetParam().error : ENOSPC;
+  EXPECT_EQ(journal.Start(Stem(), kHeader + Line(0)), expected);
+  EXPECT_EQ(journal.Stem(), Stem()) << "the name it tried, for the message";
+  EXPECT_EQ(journal.Append(Line(1)), expected);
+  EXPECT_EQ(journal.Finish("picture"), expected);
+  fake::RestoreSystemCalls();
+  EXPECT_EQ(calls.count["create"], 1);
+  EXPECT_TRUE(Names(dir_).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Writes, SweepJournalFailureTest,
                          testing::Values(Failure{"DiskFullInTheMiddleOfALine", 10, 0},
                                          Failure{"DiskFullAtALineEnd", 0, 0},

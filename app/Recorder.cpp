@@ -1,0 +1,135 @@
+#include "Recorder.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QtGermanTexts.h"
+#include "SignalWatcher.h"
+#include "TForm1.h"
+#include "ThreadedExecutor.h"
+
+namespace {
+
+// While the application object is made, Qt's platform plugin reports a display it cannot
+// reach in several lines, advises reinstalling, and aborts. Those lines are held back here. If
+// Qt gives up on them, the user gets one line that names the display and says what to do, and
+// the program ends with a failure instead of an abort; if Qt starts, they go out as they came.
+struct HeldMessage {
+  QtMsgType type;
+  std::string category;
+  std::string file;
+  std::string function;
+  int line;
+  QString text;
+};
+
+// How long the program waits at its end for the bus job that is running, a read or a check,
+// counted from the close, as the saver's 5 s are.
+constexpr std::chrono::milliseconds kBusEndsWithin(3000);
+
+QtMessageHandler qt_handler = nullptr;  // the one installed before, Qt's own
+std::vector<HeldMessage> held;
+
+// What an exit() from inside finds while the recorder runs; both null before and after.
+ThreadedExecutor* running_bus = nullptr;
+TForm1* running_window = nullptr;
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string NoPlatformLine() {
+  const std::string x11 = Env("DISPLAY");
+  const std::string wayland = Env("WAYLAND_DISPLAY");
+  if (x11.empty() && wayland.empty()) {
+    return "velkor: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+           "start it inside a desktop session";
+  }
+  const std::string variable = x11.empty() ? "WAYLAND_DISPLAY" : "DISPLAY";
+  return "velkor: cannot reach the display " + (x11.empty() ? wayland : x11) + " (" + variable +
+         "); start velkor inside a running desktop session, or set " + variable +
+         " to a display that is running and lets you in";
+}
+
+void HoldPlatformMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && !held.empty()) {
+    std::fprintf(stderr, "%s\n", NoPlatformLine().c_str());
+    // Qt is half made: end at once, without running its static destructors.
+    std::_Exit(EXIT_FAILURE);
+  }
+  const QByteArray category(context.category == nullptr ? "" : context.category);
+  if (!category.startsWith("qt.qpa.")) {
+    qt_handler(type, context, text);
+    return;
+  }
+  held.push_back(
+      HeldMessage{type, category.toStdString(), context.file == nullptr ? "" : context.file,
+                  context.function == nullptr ? "" : context.function, context.line, text});
+}
+
+void SendHeldMessages() {
+  qInstallMessageHandler(qt_handler);
+  for (const HeldMessage& message : std::exchange(held, {})) {
+    const QMessageLogContext context(message.file.c_str(), message.line, message.function.c_str(),
+                                     message.category.c_str());
+    qt_handler(message.type, context, message.text);
+  }
+}
+
+// Qt's X11 plugin calls exit(1) when the display goes. The static destructors would then run
+// while the bus thread and the saver's thread go on; the running journal is synced instead,
+// the bus thread gets its bound to end its job and close the port, and the process ends
+// before the destructors. Those of what exists when this is registered would run only after
+// it, so never; what the bus thread makes later is never destroyed at all.
+void EndAtExit() {
+  if (running_bus == nullptr) return;  // the program's own end, or no bus thread yet
+  if (running_window != nullptr) running_window->SyncJournal();
+  std::fprintf(stderr,
+               "velkor: the display has gone; ending at once, the running sweep's CSV as far as "
+               "it was written\n");
+  running_bus->EndOrLeaveBehind(kBusEndsWithin, EXIT_FAILURE);
+  std::fflush(nullptr);
+  std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+int RunRecorder(int& argc, char* argv[], WindowServices services,
+                const std::function<void(TForm1&)>& shown) {
+  qt_handler = qInstallMessageHandler(HoldPlatformMessages);
+  QApplication app(argc, argv);
+  SendHeldMessages();
+  const std::unique_ptr<QTranslator> qt_in_german = InstallQtGermanTexts();
+  QGuiApplication::setDesktopFileName("velkor");  // the desktop entry's icon and name
+  // Its grid keeps the time of the boot-time clock, the services' sweep clock.
+  auto bus = std::make_shared<ThreadedExecutor>(std::make_shared<BootTimeClock>(),
+                                                services.ports.close_port);
+  running_bus = bus.get();
+  std::atexit(EndAtExit);
+  services.bus = bus;
+  TForm1 Form1(services);
+  running_window = &Form1;
+  const SignalWatcher ending([&Form1] { CloseEverything(&Form1); });
+  Form1.show();
+  if (shown) shown(Form1);
+  const int status = app.exec();
+  running_window = nullptr;
+  running_bus = nullptr;
+  const bool saves_ended = Form1.SavesEnded();
+  bus->EndOrLeaveBehind(kBusEndsWithin, saves_ended ? status : EXIT_FAILURE);
+  if (!saves_ended) {
+    // ~SweepSaver would wait for that save once more.
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+  }
+  return status;
+}

@@ -1,0 +1,199 @@
+// The bus thread's grid of ticks on a stepped sweep clock: each tick at its time, between the
+// jobs; one tick for all the times that passed while the bus was busy; the grid's end at its
+// last tick, a new grid in place of the old, and a close that stops it; and the boot-time
+// clock's wait. The test moves the clock and waits until the bus thread waits again.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Gate.h"
+#include "SteppedClock.h"
+#include "SweepClock.h"
+#include "ThreadedExecutor.h"
+
+namespace {
+
+constexpr int64_t kStart = 1'000'000;
+constexpr int64_t kInterval = 120'000;
+
+// The times of the ticks the bus thread ran, and of their answers on the asking thread.
+struct Ticks {
+  std::vector<int64_t> run;  // the bus thread's, read by the test once it waits again
+  std::vector<int64_t> answered;
+  std::vector<std::thread::id> threads;
+
+  TickWork Work(int64_t start = kStart) {
+    return [this, start](int64_t tick_us) -> std::function<void()> {
+      run.push_back(tick_us - start);
+      threads.push_back(std::this_thread::get_id());
+      return [this, tick_us, start] { answered.push_back(tick_us - start); };
+    };
+  }
+};
+
+class TickGridTest : public testing::Test {
+ protected:
+  TickGridTest() {
+    bus_.WhenIdle([this] { ++idle_; });
+  }
+
+  TickGrid Grid(int64_t ticks, int64_t start = kStart) {
+    return TickGrid{
+        .start_us = start, .interval_us = kInterval, .ticks = ticks, .work = ticks_.Work(start)};
+  }
+
+  // Moves the sweep clock to `us` after the start, and waits until all that was due is done.
+  void At(int64_t us, int64_t start = kStart) {
+    clock_->Set(start + us);
+    clock_->WaitUntilWaiting();
+  }
+
+  std::shared_ptr<fake::SteppedClock> clock_ = std::make_shared<fake::SteppedClock>();
+  ThreadedExecutor bus_{clock_};
+  Ticks ticks_;
+  int idle_ = 0;
+};
+
+TEST_F(TickGridTest, EachTickRunsAtItsTimeOnTheBusThreadBetweenTheJobs) {
+  clock_->Set(kStart);
+  bus_.StartGrid(Grid(502));
+  At(kInterval - 1);
+  EXPECT_TRUE(ticks_.run.empty()) << "the first tick comes one interval after the start";
+  At(kInterval);
+  At(kInterval + 50'000);
+  bool job_done = false;
+  bus_.Run([] {}, [&] { job_done = true; });
+  At(2 * kInterval + 7);
+  At(3 * kInterval);
+  EXPECT_EQ(ticks_.run, (std::vector<int64_t>{kInterval, 2 * kInterval + 7, 3 * kInterval}));
+  for (const std::thread::id thread : ticks_.threads) EXPECT_NE(thread, std::this_thread::get_id());
+
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(job_done);
+  EXPECT_EQ(ticks_.answered, ticks_.run) << "answered on the asking thread, in their order";
+  EXPECT_GE(idle_, 1);
+}
+
+// A job that holds the bus across three tick times: one tick follows it at once, for all
+// three, and the next comes at its own time on the grid. The bus is idle once, after the last
+// answer.
+TEST_F(TickGridTest, TimesThatPassWhileTheBusIsBusyGetOneTick) {
+  clock_->Set(kStart);
+  bus_.StartGrid(Grid(502));
+  At(kInterval);
+  QCoreApplication::processEvents();
+  const int idle_before = idle_;
+
+  fake::Gate gate;
+  gate.Close();
+  bus_.Run([&] { gate.Pass(); }, [] {});
+  gate.WaitUntilReached();
+  clock_->Set(kStart + 4 * kInterval + 30'000);
+  gate.Open();
+  clock_->WaitUntilWaiting();
+  At(5 * kInterval - 1);
+  At(5 * kInterval);
+  EXPECT_EQ(ticks_.run, (std::vector<int64_t>{kInterval, 4 * kInterval + 30'000, 5 * kInterval}));
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks_.answered, ticks_.run);
+  EXPECT_EQ(idle_, idle_before + 1);
+}
+
+// A sweep of 502 ticks stops after the tick at or past its last time, also when that is the
+// first tick after eight hours asleep, and waits for the next grid.
+TEST_F(TickGridTest, TheGridEndsWithItsLastTickAndANewOneTakesItsPlace) {
+  clock_->Set(kStart);
+  bus_.StartGrid(Grid(502));
+  At(kInterval);
+  At(int64_t{8 * 3600} * 1'000'000);
+  At(int64_t{9 * 3600} * 1'000'000);
+  EXPECT_EQ(ticks_.run, (std::vector<int64_t>{kInterval, int64_t{8 * 3600} * 1'000'000}));
+
+  // The next grid counts from its own start; one started in the middle of the last replaces it.
+  const int64_t next = kStart + int64_t{9 * 3600} * 1'000'000;
+  bus_.StartGrid(Grid(502, next));
+  At(kInterval, next);
+  bus_.StartGrid(Grid(3, next + kInterval + 10));
+  At(2 * kInterval, next);
+  At(2 * kInterval + 10, next);
+  At(4 * kInterval + 10, next);
+  At(10 * kInterval, next);
+  EXPECT_EQ(ticks_.run.size(), 5u);
+  EXPECT_EQ(ticks_.run.back(), 3 * kInterval) << "the short grid's last tick";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks_.answered.size(), 5u);
+}
+
+// Closing stops the grid and ends the thread while it waits for the next tick; what a tick
+// gives back after the close is never run.
+TEST_F(TickGridTest, CloseStopsTheGridWhileItWaits) {
+  clock_->Set(kStart);
+  bus_.StartGrid(Grid(502));
+  At(kInterval);
+  bus_.Close();
+  bus_.EndOrLeaveBehind(std::chrono::hours(1), 1);  // returns: the thread has ended
+  clock_->Set(kStart + 10 * kInterval);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks_.run, std::vector<int64_t>{kInterval});
+  EXPECT_TRUE(ticks_.answered.empty());
+}
+
+// On the boot-time clock, as in the program: the grid's ticks come by themselves, none before
+// its time, and the last at or past the grid's end. A loaded machine may give one tick for
+// several times.
+TEST(BootTimeGridTest, TheTicksComeByThemselvesNoneEarly) {
+  ThreadedExecutor bus;
+  constexpr int64_t kTicks = 5;
+  constexpr int64_t kShort = 2'000;
+  const int64_t start = BootTimeUs();
+  const int64_t end = start + kTicks * kShort;
+  std::vector<int64_t> ticks;
+  QEventLoop loop;
+  bus.StartGrid(TickGrid{.start_us = start,
+                         .interval_us = kShort,
+                         .ticks = kTicks,
+                         .work = [&](int64_t tick_us) -> std::function<void()> {
+                           ticks.push_back(tick_us);
+                           return [&, tick_us] {
+                             if (tick_us >= end) loop.quit();
+                           };
+                         }});
+  loop.exec();
+  ASSERT_FALSE(ticks.empty());
+  ASSERT_LE(ticks.size(), static_cast<std::size_t>(kTicks));
+  int64_t due = start + kShort;
+  for (const int64_t tick_us : ticks) {
+    EXPECT_GE(tick_us, due);
+    due = start + ((tick_us - start) / kShort + 1) * kShort;
+  }
+  EXPECT_GE(ticks.back(), end);
+}
+
+TEST(BootTimeClockTest, AWaitEndsAtItsTimeOrWhenWoken) {
+  BootTimeClock clock;
+  const int64_t before = clock.NowUs();
+  clock.WaitUntil(before - 1'000'000);  // passed: at once
+  const int64_t due = clock.NowUs() + 2'000;
+  clock.WaitUntil(due);
+  EXPECT_GE(clock.NowUs(), due);
+
+  clock.Wake();
+  clock.WaitUntil(std::nullopt);  // woken before it began: at once
+  std::atomic<bool> waited = false;
+  std::thread waiter([&] {
+    clock.WaitUntil(std::nullopt);
+    waited = true;
+  });
+  clock.Wake();
+  waiter.join();
+  EXPECT_TRUE(waited);
+}
+
+}  // namespace
