@@ -13,11 +13,10 @@ namespace {
 
 // One converter read: the acknowledge of four written bytes and the bits of five read bytes
 // are reads; the other line calls are writes. Each call is followed by a 10 us pause.
-constexpr int kCallsPerRead = 426;
 constexpr int kReadsPerRead = 4 + 5 * 8;
-constexpr int kWritesPerRead = kCallsPerRead - kReadsPerRead;
+constexpr int kWritesPerRead = kLineCallsPerRead - kReadsPerRead;
 constexpr int64_t kStepPauseUs = 10;
-constexpr double kNativeReadUs = kCallsPerRead * kStepPauseUs;
+constexpr double kNativeReadUs = kLineCallsPerRead * kStepPauseUs;
 constexpr double kSlowerThanNative = 1.5;
 
 int64_t Median(std::vector<int64_t> times) {
@@ -56,6 +55,17 @@ std::string ReadCostText(const PortTimes& times) {
             " for them";
   }
   return text + "; so one converter read takes " + Ms(ConverterReadUs(times)) +
+         " (a native port: " + Ms(kNativeReadUs) + ")";
+}
+
+std::string BatchedReadCostText(double step_us, double steps_per_primitive, double read_us) {
+  char steps[96];
+  std::snprintf(steps, sizeof steps,
+                "about %.2g us, and each primitive holds its level for about %.2g us", step_us,
+                step_us * steps_per_primitive);
+  return "driven directly in synchronous bit-bang mode, each read as one batch: one step of "
+         "the chip takes " +
+         std::string(steps) + "; so one converter read takes " + Ms(read_us) +
          " (a native port: " + Ms(kNativeReadUs) + ")";
 }
 

@@ -10,6 +10,9 @@
 
 namespace hardware {
 
+// The line calls of one converter read.
+inline constexpr int kLineCallsPerRead = 426;
+
 struct PortTimes {
   int64_t write_us = 0;   // one line write
   int64_t read_us = 0;    // one line read, the wait for late inputs not counted
@@ -25,6 +28,10 @@ bool ReadIsSlow(const PortTimes& times);
 
 // What the line calls take and what one converter read takes, next to a native port.
 std::string ReadCostText(const PortTimes& times);
+
+// For a port that runs a read as one batch on a chip with a step clock: the measured step,
+// how many steps a primitive takes, and the measured time of a read's batch.
+std::string BatchedReadCostText(double step_us, double steps_per_primitive, double read_us);
 
 // The line calls of an open, timed while it is on: writes and reads apart, up to 16 of each.
 class CallTimes {

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <chrono>
-#include <string>
 #include <thread>
 #include <vector>
 
