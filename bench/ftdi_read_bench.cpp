@@ -77,7 +77,8 @@ Figures Measure(bool batched) {
     std::lock_guard lock(mutex);
     reads.push_back({ms, model.Transfers() - transfers});
   };
-  auto bus = std::make_shared<ThreadedExecutor>(std::make_shared<BootTimeClock>(), services.ports.close_ports);
+  auto bus = std::make_shared<ThreadedExecutor>(std::make_shared<BootTimeClock>(),
+                                                services.ports.close_ports);
   services.bus = bus;
   auto form = std::make_unique<TForm1>(services);
   // The start-up: the search, the second test and Reset.
