@@ -8,7 +8,8 @@ ReadAnswer ReadConverter(const ReadRequest& asked, const ReadSeams& seams,
   const uint64_t unreached = seams.unreached_line_calls();
   answer.read_start_us = clocks.sweep_now_us();
   answer.read_start = clocks.now();
-  answer.sample = PCF8591_Read4(asked.address, asked.control, asked.output);
+  seams.run_read(
+      [&] { answer.sample = PCF8591_Read4(asked.address, asked.control, asked.output); });
   if (seams.unreached_line_calls() != unreached) {
     answer.status = ReadStatus::kNoDevice;
   } else if (I2C_Nacks != nacks) {

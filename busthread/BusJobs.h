@@ -29,9 +29,12 @@ struct CheckSeams {
 };
 
 // What a read needs of the port library besides the bus: the count of line calls that reached
-// no device so far.
+// no device so far, and how the read is run: as it is, or by a port that runs a read's line
+// primitives as one batch.
 struct ReadSeams {
   std::function<uint64_t()> unreached_line_calls;
+  std::function<void(const std::function<void()>& read)> run_read =
+      [](const std::function<void()>& read) { read(); };
 };
 
 // One converter read, asked for at a tick.

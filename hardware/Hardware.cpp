@@ -35,13 +35,17 @@ void SetDeviceOpener(DeviceOpener new_opener) {
   opener = std::move(new_opener);
 }
 
-void CloseCurrentPort() {
-  current_port.reset();
-}
-
 void ClosePorts() {
   current_port.reset();
   HandBackAllChips();
+}
+
+void RunRead(const std::function<void()>& read) {
+  if (current_port) {
+    current_port->RunRead(read);
+  } else {
+    read();
+  }
 }
 
 }  // namespace hardware
@@ -82,6 +86,7 @@ int32_t DELAY(int32_t milliseconds) {
 }
 
 int32_t DELAYUS(int32_t microseconds) {
+  if (current_port && current_port->PausesOnTheWires()) return 0;
   hardware::CurrentClock().DelayUs(microseconds);
   return 0;
 }

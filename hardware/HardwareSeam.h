@@ -16,7 +16,4 @@ using DeviceOpener = std::function<std::unique_ptr<LineDevice>(const char* mode)
 // Replace what OPENCOM opens; an empty opener restores the port map.
 void SetDeviceOpener(DeviceOpener opener);
 
-// Closes the port opened last; the lines then read low.
-void CloseCurrentPort();
-
 }  // namespace hardware

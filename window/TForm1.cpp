@@ -250,7 +250,8 @@ TickWork TForm1::ReadAtTick() {
                           .control = ControlByte,
                           .output = kAnalogOutput,
                           .generation = generation_};
-  const ReadSeams seams{.unreached_line_calls = services_.ports.unreached_line_calls};
+  const ReadSeams seams{.unreached_line_calls = services_.ports.unreached_line_calls,
+                        .run_read = services_.ports.run_read};
   return [this, asked, seams, clocks = Clocks()](int64_t tick_us) -> std::function<void()> {
     ReadRequest at_tick = asked;
     at_tick.tick_us = tick_us;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "CheckedOpen.h"
+#include "Clock.h"
 #include "DeviceFolders.h"
 #include "PosixCalls.h"
 
@@ -36,6 +38,25 @@ constexpr int kNoDevice = -666;
 report::NoUsbAccess NoAccess(const FtdiChip& chip) {
   return report::NoUsbAccess{.bus = chip.bus, .address = chip.address};
 }
+
+// The bit-bang step. The sources disagree on it: FTDI states that the FT232R takes a byte at
+// 16 times the baud-rate setting in bit-bang mode (AN_232R-01), libftdi's ftdi_set_baudrate
+// asks the chip for 4 times its argument in bit-bang mode, and FTDI notes uneven pulse widths
+// on FT232R chips in this mode. So the argument is chosen for the shortest step the two give
+// together, 1 / (64 * argument), of 20 us; the step is measured at every open by timing runs
+// of idle bytes, and a primitive takes as many bytes as an average of 20 us needs, repeating
+// a byte where the step is shorter, which holds every level at least 10 us. A chip that steps
+// much slower than assumed gets a faster setting, measured again.
+constexpr double kPrimitiveUs = 20;
+constexpr int kBaudrate = 781;             // 1 / (64 * 781 per second) = 20.0 us
+constexpr int kHighestBaudrate = 750'000;  // the FT232R's 3 Mbaud, over libftdi's factor 4
+constexpr double kSlowerThanAssumed = 2;
+// The runs that time the step: a short one, and twice a longer one whose extra bytes take about
+// this long, so that a round stays within 25 ms and both rounds within 50 ms with the wires
+// released. The quicker of the two longer runs counts: the scheduler can only make one slower.
+constexpr int kShortRun = 32;
+constexpr int kLongestExtra = 1000;
+constexpr int64_t kTimedUs = 10'000;
 
 // The errno a libusb error stands for, for the lines that say why.
 int ErrnoOf(int usb_error) {
@@ -175,7 +196,52 @@ std::optional<Refusal> ClaimedChip::SetUp() {
   if (const int error = Exchange(&idle, 1, &sample); error != 0) {
     return Refusal{.error = error, .why = report::NoBitBangAnswer{.error = error}};
   }
+  return SetTheStep();
+}
+
+// The step is what the longer run takes more than the short one, over its extra bytes, so that
+// the time of the USB exchanges themselves falls out.
+std::optional<Refusal> ClaimedChip::SetTheStep() {
+  int baudrate = kBaudrate;
+  for (int round = 0; round < 2; ++round) {
+    if (const int set = Ftdi().set_baudrate(context_, baudrate); set < 0) {
+      return UsbFailure(report::UsbStep::kStep, set);
+    }
+    const double assumed_us = 1e6 / (64.0 * baudrate);
+    int64_t short_us = 0;
+    int64_t long_us = 0;
+    int64_t again_us = 0;
+    int error = TimeIdleRun(kShortRun, &short_us);
+    const double rough_us = std::max(1.0, static_cast<double>(short_us) / kShortRun);
+    const int extra = std::clamp(static_cast<int>(kTimedUs / rough_us), kShortRun, kLongestExtra);
+    if (error == 0) error = TimeIdleRun(kShortRun + extra, &long_us);
+    if (error == 0) error = TimeIdleRun(kShortRun + extra, &again_us);
+    long_us = std::min(long_us, again_us);
+    if (error != 0) {
+      return Refusal{.error = error, .why = report::NoBitBangAnswer{.error = error}};
+    }
+    step_us_ = long_us > short_us ? static_cast<double>(long_us - short_us) / extra : assumed_us;
+    if (step_us_ < kSlowerThanAssumed * assumed_us || baudrate == kHighestBaudrate) break;
+    baudrate = std::min(kHighestBaudrate, static_cast<int>(baudrate * step_us_ / assumed_us));
+  }
   return std::nullopt;
+}
+
+int ClaimedChip::TimeIdleRun(int count, int64_t* took_us) {
+  const std::vector<uint8_t> idle(count, pins_.Byte(true, true));
+  std::vector<uint8_t> samples(count);
+  Clock& clock = CurrentClock();
+  const int64_t start = clock.NowUs();
+  const int error = Exchange(idle.data(), count, samples.data());
+  *took_us = clock.NowUs() - start;
+  return error;
+}
+
+int ClaimedChip::BytesFor(int index) const {
+  const auto bytes_until = [this](int primitives) {
+    return static_cast<int>(std::floor(primitives * kPrimitiveUs / step_us_));
+  };
+  return std::max(1, bytes_until(index + 1) - bytes_until(index));
 }
 
 Refusal ClaimedChip::UsbFailure(report::UsbStep step, int code) const {

@@ -62,6 +62,13 @@ class ClaimedChip {
   void HandBack();
 
   const FtdiPins& Pins() const { return pins_; }
+  // The step measured at the open, in microseconds.
+  double StepUs() const { return step_us_; }
+  // How many bytes primitive number `index` of a batch takes: 20 us a primitive on average
+  // and never less than 10 us, whatever the step.
+  int BytesFor(int index) const;
+  // Exchanges `count` idle bytes, both wires released; 0 or the error, and how long it took.
+  int TimeIdleRun(int count, int64_t* took_us);
   // ftdi:<serial>
   const std::string& Name() const { return name_; }
 
@@ -70,12 +77,14 @@ class ClaimedChip {
   std::optional<Refusal> Open(const std::string& serial);
   std::optional<Refusal> TakeFromDriver(const FtdiChip& chip);
   std::optional<Refusal> SetUp();
+  std::optional<Refusal> SetTheStep();
   Refusal UsbFailure(report::UsbStep step, int code) const;
   uint8_t EepromInvertBits();
 
   ftdi_context* context_;
   bool open_ = false;
   FtdiPins pins_;
+  double step_us_ = 0;
   std::string name_;
 };
 

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "Clock.h"
+#include "DeviceNotes.h"
 #include "LineCalls.h"
 #include "PortOpening.h"
 #include "PortReport.h"
+#include "ReadCost.h"
 
 namespace hardware {
 
@@ -63,64 +65,159 @@ FtdiPort::~FtdiPort() {
 // serial number.
 void FtdiPort::Begin(std::unique_ptr<ClaimedChip> chip) {
   chip_ = std::move(chip);
+  pins_ = chip_->Pins();
   rts_high_ = true;
   dtr_high_ = true;
   reconnect_.Opened();
-  const PortTimes times = RunOpening(*this, inputs_, times_, port_, name_, name_);
-  if (chip_) SayReadCostOnce(port_, name_, name_, times);
+  RunOpening(*this, inputs_, port_, name_, name_);
+  if (chip_ && FirstNote(name_, DeviceNote::kReadCost)) SayWhatAReadCosts();
+}
+
+// Once per chip and run: a read's batch timed on idle bytes, as many as a read's primitives
+// take, with both wires released.
+void FtdiPort::SayWhatAReadCosts() {
+  int bytes = 0;
+  for (int index = 0; index < kLineCallsPerRead; ++index) bytes += chip_->BytesFor(index);
+  int64_t took_us = 0;
+  if (const int error = chip_->TimeIdleRun(bytes, &took_us); error != 0) {
+    NoteUnreachedLineCall();
+    LetGo(error);
+    return;
+  }
+  Report(port_, name_,
+         report::BatchedReadCost{.step_us = chip_->StepUs(),
+                                 .hold_us = chip_->StepUs() * bytes / kLineCallsPerRead,
+                                 .read_us = static_cast<double>(took_us),
+                                 .native_us = kNativeReadUs});
 }
 
 void FtdiPort::SetDtr(bool high) {
-  SetLine(dtr_high_, high);
+  SetLine(Line::kDtr, high);
 }
 
 void FtdiPort::SetRts(bool high) {
-  SetLine(rts_high_, high);
+  SetLine(Line::kRts, high);
 }
 
 int32_t FtdiPort::Cts() {
-  return ReadLine(&FtdiPins::CtsHigh);
+  return ReadLine(Line::kCts);
 }
 
 int32_t FtdiPort::Dcd() {
-  return ReadLine(&FtdiPins::DcdHigh);
+  return ReadLine(Line::kDcd);
 }
 
-void FtdiPort::SetLine(bool& line, bool high) {
-  if (!Ready()) {
+void FtdiPort::SetLine(Line line, bool high) {
+  if (mode_ == Mode::kReplaying) Replay({line, high});
+  if (mode_ == Mode::kRecording) program_.push_back({line, high});
+  if (mode_ == Mode::kDirect && !Ready()) {
     NoteUnreachedLineCall();
     return;
   }
-  line = high;
-  Exchange(false);
+  (line == Line::kRts ? rts_high_ : dtr_high_) = high;
+  if (mode_ != Mode::kDirect) return;
+  Exchange();
   inputs_.Changed(CurrentClock());
 }
 
 // The sample of a byte shows the pins as the byte before left them: the byte written for a
-// read repeats the outputs, and its sample shows the last write.
-int32_t FtdiPort::ReadLine(bool (FtdiPins::*high)(uint8_t) const) {
+// read repeats the outputs, and its sample shows the last write. A recorded read is low.
+int32_t FtdiPort::ReadLine(Line line) {
+  if (mode_ == Mode::kRecording) {
+    program_.push_back({line, false});
+    return 0;
+  }
+  if (mode_ == Mode::kReplaying) {
+    const std::optional<uint8_t> sample = Replay({line, false});
+    return sample && High(line, *sample) ? 1 : 0;
+  }
   if (!Ready()) {
     NoteUnreachedLineCall();
     return 0;
   }
   inputs_.Wait(CurrentClock());
-  const std::optional<uint8_t> sample = Exchange(true);
-  return sample && (chip_->Pins().*high)(*sample) ? 1 : 0;
+  const std::optional<uint8_t> sample = Exchange();
+  return sample && High(line, *sample) ? 1 : 0;
 }
 
-// One byte with the outputs as they are now, and its sample; only the calls of an open read
-// the clock.
-std::optional<uint8_t> FtdiPort::Exchange(bool read) {
-  Clock& clock = CurrentClock();
-  const int64_t start = times_.On() ? clock.NowUs() : 0;
-  const uint8_t byte = chip_->Pins().Byte(rts_high_, dtr_high_);
+bool FtdiPort::High(Line line, uint8_t sample) const {
+  return line == Line::kCts ? pins_.CtsHigh(sample) : pins_.DcdHigh(sample);
+}
+
+// One byte with the outputs as they are now, and its sample.
+std::optional<uint8_t> FtdiPort::Exchange() {
+  const uint8_t byte = pins_.Byte(rts_high_, dtr_high_);
   uint8_t sample = 0;
   const int error = chip_->Exchange(&byte, 1, &sample);
-  if (times_.On()) times_.Note(read, clock.NowUs() - start);
   if (error == 0) return sample;
   NoteUnreachedLineCall();
   LetGo(error);
   return std::nullopt;
+}
+
+// A converter read never branches on a value it reads, so its primitives are known before it
+// runs. A reconnect happens here, before the batch, never in it. A batch that fails, or a
+// replay that does not match the recording, counts a call that reached no device: the read is
+// no measurement, never a wrong value.
+void FtdiPort::RunRead(const std::function<void()>& read) {
+  if (!Ready() || inputs_.SettleUs() > 0) {
+    read();
+    return;
+  }
+  const bool rts_high = rts_high_;
+  const bool dtr_high = dtr_high_;
+  program_.clear();
+  mode_ = Mode::kRecording;
+  read();
+  rts_high_ = rts_high;
+  dtr_high_ = dtr_high;
+  matches_ = RunBatch();
+  // The lines as the batch left them on the wires, whatever the replay writes.
+  const bool wires_rts_high = rts_high_;
+  const bool wires_dtr_high = dtr_high_;
+  rts_high_ = rts_high;
+  dtr_high_ = dtr_high;
+  replayed_ = 0;
+  mode_ = Mode::kReplaying;
+  read();
+  mode_ = Mode::kDirect;
+  rts_high_ = wires_rts_high;
+  dtr_high_ = wires_dtr_high;
+  if (!matches_ || replayed_ != program_.size()) NoteUnreachedLineCall();
+}
+
+// The recorded primitives as one stream of bytes, each repeated for its share of the step
+// time; each primitive gets the sample of its first byte, which shows the primitive before it
+// after it was held.
+bool FtdiPort::RunBatch() {
+  std::vector<uint8_t> bytes;
+  std::vector<size_t> first_byte;
+  for (size_t index = 0; index < program_.size(); ++index) {
+    const Primitive& primitive = program_[index];
+    if (primitive.line == Line::kRts) rts_high_ = primitive.high;
+    if (primitive.line == Line::kDtr) dtr_high_ = primitive.high;
+    first_byte.push_back(bytes.size());
+    bytes.insert(bytes.end(), chip_->BytesFor(static_cast<int>(index)),
+                 pins_.Byte(rts_high_, dtr_high_));
+  }
+  std::vector<uint8_t> samples(bytes.size());
+  if (const int error =
+          chip_->Exchange(bytes.data(), static_cast<int>(bytes.size()), samples.data());
+      error != 0) {
+    LetGo(error);
+    return false;
+  }
+  samples_.clear();
+  for (const size_t first : first_byte) samples_.push_back(samples[first]);
+  return true;
+}
+
+std::optional<uint8_t> FtdiPort::Replay(const Primitive& primitive) {
+  if (!matches_ || replayed_ >= program_.size() || !(program_[replayed_] == primitive)) {
+    matches_ = false;
+    return std::nullopt;
+  }
+  return samples_[replayed_++];
 }
 
 // libftdi's writes and reads fail on a chip that is pulled out or has stopped; either way it

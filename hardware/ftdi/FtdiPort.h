@@ -1,7 +1,11 @@
 // An FTDI chip as a port of its own: its handshake pins driven and read directly over USB in
-// synchronous bit-bang mode, each line call one exchange of a byte and its sample. As a real
-// serial port does, it lets go of a chip that is pulled out, reads low meanwhile, finds the
-// chip again by its serial number once it is back, and clears the bus at every open.
+// synchronous bit-bang mode. Each line call is one exchange of a byte and its sample, but a
+// converter read runs as one batch: its primitives are recorded once with every read low,
+// run on the chip as one stream of bytes, each primitive held on the wires for about 20 us,
+// and the read is replayed against the samples that came back, its calls matched one for one
+// with the recording. As a real serial port does, it lets go of a chip that is pulled out,
+// reads low meanwhile, finds the chip again by its serial number once it is back, between two
+// reads, and clears the bus at every open.
 //
 // A chip stays claimed for its port when the port is closed: start-up checks a port twice,
 // and handing the chip back to the kernel's driver in between would let another program at
@@ -13,10 +17,12 @@
 #include <optional>
 #include <string>
 
+#include <functional>
+#include <vector>
 #include "ClaimedChip.h"
+
 #include "InputLag.h"
 #include "LineDevice.h"
-#include "ReadCost.h"
 #include "Reconnect.h"
 
 namespace hardware {
@@ -36,12 +42,30 @@ class FtdiPort : public LineDevice {
   int32_t Cts() override;
   int32_t Dcd() override;
 
+  // The read as one batch, on a chip that is there and reports its inputs in time; else one
+  // primitive at a time.
+  void RunRead(const std::function<void()>& read) override;
+  bool PausesOnTheWires() const override { return mode_ != Mode::kDirect; }
+
  private:
+  enum class Mode { kDirect, kRecording, kReplaying };
+  enum class Line : uint8_t { kRts, kDtr, kCts, kDcd };
+  // One line call of a read: a write of `high`, or a read.
+  struct Primitive {
+    Line line;
+    bool high;
+    bool operator==(const Primitive&) const = default;
+  };
+
   FtdiPort(int port, std::string serial);
   void Begin(std::unique_ptr<ClaimedChip> chip);
-  void SetLine(bool& line, bool high);
-  int32_t ReadLine(bool (FtdiPins::*high)(uint8_t) const);
-  std::optional<uint8_t> Exchange(bool read);
+  void SayWhatAReadCosts();
+  void SetLine(Line line, bool high);
+  int32_t ReadLine(Line line);
+  bool High(Line line, uint8_t sample) const;
+  std::optional<uint8_t> Exchange();
+  bool RunBatch();
+  std::optional<uint8_t> Replay(const Primitive& primitive);
   void LetGo(int error);
   bool Ready();
   std::optional<Refusal> OpenAgain();
@@ -50,11 +74,17 @@ class FtdiPort : public LineDevice {
   const std::string serial_;
   const std::string name_;  // ftdi:<serial>
   std::unique_ptr<ClaimedChip> chip_;
+  FtdiPins pins_;
   bool rts_high_ = true;
   bool dtr_high_ = true;
-  CallTimes times_;
   LateInputs inputs_;
   Reconnect reconnect_;
+  // The batch: the recorded primitives, the sample each one got, and how far the replay is.
+  Mode mode_ = Mode::kDirect;
+  std::vector<Primitive> program_;
+  std::vector<uint8_t> samples_;
+  size_t replayed_ = 0;
+  bool matches_ = false;
 };
 
 // Hands the chip held for COM<port>, if there is one, back to the kernel's driver.

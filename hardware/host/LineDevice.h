@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace hardware {
 
@@ -14,6 +15,11 @@ class LineDevice {
   virtual void SetRts(bool high) = 0;
   virtual int32_t Cts() = 0;
   virtual int32_t Dcd() = 0;
+
+  // One converter read: most ports run it as it is.
+  virtual void RunRead(const std::function<void()>& read) { read(); }
+  // True while the port holds the step pauses on the wires itself, so that DELAYUS need not.
+  virtual bool PausesOnTheWires() const { return false; }
 };
 
 }  // namespace hardware

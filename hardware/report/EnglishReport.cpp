@@ -47,6 +47,8 @@ std::string StepText(UsbStep step) {
       return "cannot be set up over USB";
     case UsbStep::kBitMode:
       return "cannot be put in synchronous bit-bang mode";
+    case UsbStep::kStep:
+      return "cannot set the bit-bang step";
   }
   return {};
 }
@@ -167,6 +169,14 @@ std::string ReadCostText(const ReadCost& cost) {
          " (a native port: " + Ms(cost.native_us) + ")";
 }
 
+std::string BatchedReadCostText(const BatchedReadCost& cost) {
+  return "driven directly in synchronous bit-bang mode, each read as one batch: one step of the "
+         "chip takes about " +
+         TwoDigitsOf(cost.step_us, '.') + " us, and each primitive holds its level for about " +
+         TwoDigitsOf(cost.hold_us, '.') + " us; so one converter read takes " + Ms(cost.read_us) +
+         " (a native port: " + Ms(cost.native_us) + ")";
+}
+
 std::string LostText(const Lost& lost, int port) {
   std::string text = "lost " + Why(lost.error) +
                      "; its lines read low until the device is back, then it is opened again by "
@@ -208,6 +218,7 @@ std::string EnglishText(const PortReport& report, int port) {
             return "a line call failed " + Why(failed.error) + "; that call reads low";
           },
           [](const ReadCost& cost) { return ReadCostText(cost); },
+          [](const BatchedReadCost& cost) { return BatchedReadCostText(cost); },
           [](const SdaHeldLow&) -> std::string {
             return "SDA is held low by a device on the bus; nine clocks did not free it, so the "
                    "interface check fails; switch the interface's power off and on, or unplug "

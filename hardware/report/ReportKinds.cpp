@@ -16,16 +16,22 @@ std::string UsbId(uint16_t product_id, uint16_t bcd_device) {
 }
 
 // std::to_chars, unlike printf, never takes the decimal point from the locale.
-MsFigure MsFigureOf(double us, char point) {
-  if (us < 10) return {.under = true, .number = std::string("0") + point + "01"};
+std::string TwoDigitsOf(double value, char point) {
   char text[32];
-  const double ms = us / 1000;
   const std::to_chars_result written =
-      us < 10'000 ? std::to_chars(text, text + sizeof text, ms, std::chars_format::general, 2)
-                  : std::to_chars(text, text + sizeof text, ms, std::chars_format::fixed, 0);
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 2);
   std::string number(text, written.ptr);
   std::ranges::replace(number, '.', point);
-  return {.under = false, .number = number};
+  return number;
+}
+
+MsFigure MsFigureOf(double us, char point) {
+  if (us < 10) return {.under = true, .number = std::string("0") + point + "01"};
+  if (us < 10'000) return {.under = false, .number = TwoDigitsOf(us / 1000, point)};
+  char text[32];
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, us / 1000, std::chars_format::fixed, 0);
+  return {.under = false, .number = std::string(text, written.ptr)};
 }
 
 }  // namespace report

@@ -98,6 +98,7 @@ enum class UsbStep {
   kLatencyTimer,  // ftdi_set_latency_timer
   kChunkSize,     // ftdi_read_data_set_chunksize
   kBitMode,       // ftdi_set_bitmode
+  kStep,          // ftdi_set_baudrate, which sets the bit-bang step
 };
 struct UsbStepFailed {
   static constexpr bool kAnotherDevice = true;
@@ -180,6 +181,14 @@ struct ReadCost {
   double converter_us = 0;  // one converter read
   double native_us = 0;     // the same on a native port
 };
+// What one converter read costs on a chip that runs it as one batch, from its open: the step
+// the chip was timed at, how long each primitive holds its level, and a read's batch timed.
+struct BatchedReadCost {
+  double step_us = 0;
+  double hold_us = 0;
+  double read_us = 0;
+  double native_us = 0;  // the same read on a native port
+};
 // SDA stays low through the bus clear's nine clocks.
 struct SdaHeldLow {};
 struct NotChosen {
@@ -207,8 +216,8 @@ struct ConsoleListNotReadable {
 };
 
 using Kind = std::variant<Refused, Lost, FailsAgain, Back, BackBut, LineCallFailed, ReadCost,
-                          SdaHeldLow, NotChosen, NotKept, PortMapNotRegular, PortMapNotReadable,
-                          PortMapBadLines, ConsoleListNotReadable>;
+                          BatchedReadCost, SdaHeldLow, NotChosen, NotKept, PortMapNotRegular,
+                          PortMapNotReadable, PortMapBadLines, ConsoleListNotReadable>;
 
 // Where velkor's udev rule for the FTDI chips is installed.
 inline constexpr char kUdevRule[] = "/usr/lib/udev/rules.d/60-velkor-ftdi.rules";
@@ -224,6 +233,8 @@ struct MsFigure {
   std::string number;
 };
 MsFigure MsFigureOf(double us, char point);
+// A figure with two significant digits, such as 20 or 0.81, with the decimal point `point`.
+std::string TwoDigitsOf(double value, char point);
 
 }  // namespace report
 

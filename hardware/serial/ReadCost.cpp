@@ -11,12 +11,9 @@ namespace hardware {
 namespace {
 
 // One converter read: the acknowledge of four written bytes and the bits of five read bytes
-// are reads; the other line calls are writes. Each call is followed by a 10 us pause.
-constexpr int kCallsPerRead = 426;
+// are reads; the other line calls are writes.
 constexpr int kReadsPerRead = 4 + 5 * 8;
-constexpr int kWritesPerRead = kCallsPerRead - kReadsPerRead;
-constexpr int64_t kStepPauseUs = 10;
-constexpr double kNativeReadUs = kCallsPerRead * kStepPauseUs;
+constexpr int kWritesPerRead = kLineCallsPerRead - kReadsPerRead;
 constexpr double kSlowerThanNative = 1.5;
 
 int64_t Median(std::vector<int64_t> times) {

@@ -10,6 +10,12 @@
 
 namespace hardware {
 
+// The line calls of one converter read, each followed by a 10 us pause.
+inline constexpr int kLineCallsPerRead = 426;
+inline constexpr int64_t kStepPauseUs = 10;
+// One converter read on a native port, where the pauses are all it takes.
+inline constexpr double kNativeReadUs = kLineCallsPerRead * kStepPauseUs;
+
 struct PortTimes {
   int64_t write_us = 0;   // one line write
   int64_t read_us = 0;    // one line read, the wait for late inputs not counted

@@ -36,7 +36,8 @@ SerialPort::~SerialPort() {
   if (fd_ >= 0) Posix().close(fd_);
 }
 
-// Every successful open, the first and each one after the device came back, starts here.
+// Every successful open, the first and each one after the device came back, starts here;
+// the line calls of what it runs are the ones timed.
 void SerialPort::Begin(const OpenResult& opened) {
   fd_ = opened.fd;
   device_ = opened.device;
@@ -44,8 +45,12 @@ void SerialPort::Begin(const OpenResult& opened) {
   usb_ = IsUsbAdapter(device_);
   failed_ = false;
   reconnect_.Opened();
-  const PortTimes times = RunOpening(*this, inputs_, times_, port_, path_, notes_key_);
-  if (fd_ >= 0) SayReadCostOnce(port_, path_, notes_key_, times);
+  times_.Start();
+  RunOpening(*this, inputs_, port_, path_, notes_key_);
+  times_.Stop();
+  if (fd_ >= 0) {
+    SayReadCostOnce(port_, path_, notes_key_, times_.Medians(inputs_.LagUs(), inputs_.SettleUs()));
+  }
 }
 
 void SerialPort::SetDtr(bool high) {

@@ -25,8 +25,8 @@ velkor_pid=$!
 background_pids+=("$velkor_pid")
 wait_for "main window" '[ -n "$(main_window)" ]'
 wait_for "the chip in bit-bang mode" 'grep -q "bitmode SYNCBB" "$events" 2>/dev/null'
-# Said at the end of the chip's first open: what a read costs one primitive at a time.
-wait_for "the chip's figures" 'grep -q "^COM1 (ftdi:A10K7Q3D): each line write" "$tmp/velkor.log"'
+# Said at the end of the chip's first open: what a read's batch takes.
+wait_for "the chip's figures" 'grep -q "^COM1 (ftdi:A10K7Q3D): .*one converter read takes" "$tmp/velkor.log"'
 
 kill -TERM "$velkor_pid"
 status=0

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <chrono>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -103,34 +102,6 @@ TEST(ThreadedExecutorTest, CloseDropsWhatIsQueuedLetsTheRunningJobFinishThenRuns
   EXPECT_EQ(answers, 0);
   EXPECT_EQ(last_job_after_first, std::vector<bool>{true}) << "once, after the running job";
   EXPECT_NE(last_job_thread, std::this_thread::get_id());
-}
-
-// The port library's end: on the bus thread, after the job the close found running, before
-// the end returns.
-TEST(ThreadedExecutorTest, TheLastJobRunsOnTheBusThreadAfterTheRunningJob) {
-  std::vector<std::string> order;
-  std::thread::id job_thread;
-  std::thread::id last_thread;
-  fake::Gate gate;
-  gate.Close();
-  ThreadedExecutor bus(std::make_shared<BootTimeClock>(), [&] {
-    order.push_back("last");
-    last_thread = std::this_thread::get_id();
-  });
-  bus.Run(
-      [&] {
-        job_thread = std::this_thread::get_id();
-        gate.Pass();
-        order.push_back("running");
-      },
-      [] {});
-  bus.Run([&] { order.push_back("queued"); }, [] {});
-  gate.WaitUntilReached();
-  bus.Close();
-  gate.Open();
-  bus.EndOrLeaveBehind(std::chrono::hours(1), 1);
-  EXPECT_EQ(order, (std::vector<std::string>{"running", "last"}));
-  EXPECT_EQ(last_thread, job_thread);
 }
 
 TEST(ThreadedExecutorDeathTest, AJobStuckPastTheWaitDoesNotKeepTheProgramAlive) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BusSeams.h"
 #include "Hardware.h"
 #include "HardwareSeam.h"
 #include "PortMap.h"
@@ -61,7 +62,7 @@ class PortMapTest : public testing::Test {
     }
   }
   void TearDown() override {
-    hardware::CloseCurrentPort();
+    hardware::ClosePorts();
     for (int port = 1; port <= 4; ++port) {
       const auto& value = saved_[port - 1];
       if (value) {

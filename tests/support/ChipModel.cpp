@@ -52,6 +52,10 @@ double ChipModel::StepUs() const {
   return 1e6 / (16.0 * baud_ * setup_.speedup);
 }
 
+int64_t ChipModel::Step() const {
+  return std::max<int64_t>(1, std::llround(StepUs()));
+}
+
 // A pin that bit-bang drives follows the latch; else the UART has it, active low, and the
 // EEPROM's invert bits apply.
 uint8_t ChipModel::PinOut(uint8_t pin) const {
@@ -90,8 +94,12 @@ uint8_t ChipModel::Sample() const {
   return pins;
 }
 
+// An idle chip takes the next byte one step, at its rate now, after the last, and not before
+// it has it.
 int ChipModel::Accept(const uint8_t* bytes, int count, int64_t now_us) {
-  if (waiting_.empty()) next_step_us_ = std::max(next_step_us_, now_us);
+  if (waiting_.empty()) {
+    next_step_us_ = std::max(now_us, last_step_us_.value_or(now_us) + Step());
+  }
   const int taken = std::min(count, kBufferSize - Waiting());
   waiting_.insert(waiting_.end(), bytes, bytes + taken);
   return taken;
@@ -99,13 +107,15 @@ int ChipModel::Accept(const uint8_t* bytes, int count, int64_t now_us) {
 
 void ChipModel::Run(int64_t until_us) {
   while (bitbang_ && !stopped_ && !waiting_.empty() && Unread() < kBufferSize &&
-         next_step_us_ <= until_us) {
+         next_step_us_ <= until_us && clocked_ < clock_limit_.value_or(clocked_ + 1)) {
+    ++clocked_;
     const int64_t at = next_step_us_;
     samples_.emplace_back(Sample(), at);
     latch_ = waiting_.front();
     waiting_.pop_front();
     Drive(at);
-    next_step_us_ = at + std::max<int64_t>(1, std::llround(StepUs()));
+    last_step_us_ = at;
+    next_step_us_ = at + Step();
   }
 }
 

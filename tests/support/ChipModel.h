@@ -70,6 +70,9 @@ class ChipModel {
   int Read(uint8_t* out, int count);
   int Waiting() const { return static_cast<int>(waiting_.size()); }
   void Stop(bool stopped) { stopped_ = stopped; }
+  // The bytes clocked since it was plugged in; it clocks none beyond `count`.
+  int64_t Clocked() const { return clocked_; }
+  void ClockNoMoreThan(int64_t count) { clock_limit_ = count; }
 
   // The wires as the board reads them back.
   bool SclHigh() const { return setup_.board->Dcd(); }
@@ -83,6 +86,7 @@ class ChipModel {
   void ClearLineChanges() { line_changes_.clear(); }
 
  private:
+  int64_t Step() const;  // whole microseconds
   uint8_t PinOut(uint8_t pin) const;
   bool Line(uint8_t pin, bool level) const;
   // Gives the board the lines as the pins are now; a change at `at_us` in bit-bang mode.
@@ -100,6 +104,9 @@ class ChipModel {
   std::deque<uint8_t> waiting_;                      // written, not clocked yet
   std::deque<std::pair<uint8_t, int64_t>> samples_;  // taken, not read, with their time
   int64_t next_step_us_ = 0;
+  std::optional<int64_t> last_step_us_;
+  int64_t clocked_ = 0;
+  std::optional<int64_t> clock_limit_;
   bool rts_ = false;
   bool dtr_ = false;
   std::optional<int64_t> last_change_us_;

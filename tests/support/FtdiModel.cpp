@@ -207,12 +207,29 @@ void FtdiModel::Pull(ChipModel& chip) {
   RemoveSysfs(plugged);
 }
 
+void FtdiModel::PullAfter(ChipModel& chip, int bytes) {
+  std::lock_guard lock(mutex_);
+  Plugged& plugged = Of(chip);
+  plugged.pull_at = chip.Clocked() + bytes;
+  chip.ClockNoMoreThan(*plugged.pull_at);
+}
+
+// Clocks what is due, and pulls the chip where a test has asked for it.
+void FtdiModel::RunChip(Plugged& plugged) {
+  plugged.chip.Run(RunLimitUs());
+  if (!plugged.pull_at || plugged.chip.Clocked() < *plugged.pull_at) return;
+  plugged.pull_at.reset();
+  plugged.present = false;
+  RemoveSysfs(plugged);
+}
+
 void FtdiModel::PlugBackIn(ChipModel& chip) {
   std::lock_guard lock(mutex_);
   Plugged& plugged = Of(chip);
   ++plugged.address;
   plugged.claimed_by = nullptr;
   plugged.chip.Reset();
+  plugged.chip.ClockNoMoreThan(std::numeric_limits<int64_t>::max());
   Enter(plugged);
 }
 
@@ -491,15 +508,16 @@ int FtdiModel::Write(ftdi_context* context, const unsigned char* data, int size)
       context->error_str = "usb bulk write failed";
       return -1;
     }
-    ChipModel& chip = session.device->plugged->chip;
+    Plugged& plugged = *session.device->plugged;
+    ChipModel& chip = plugged.chip;
     if (!chip.BitBang()) return size;  // the UART sends them on TXD
-    chip.Run(RunLimitUs());
+    RunChip(plugged);
     const int taken = chip.Accept(data + put, size - put, NowUs());
     put += taken;
     session.accepted += taken;
     max_outstanding_ =
         std::max(max_outstanding_, static_cast<int>(session.accepted - session.delivered));
-    chip.Run(RunLimitUs());
+    RunChip(plugged);
     if (put == size) return size;
     if (clock_ != nullptr || NowUs() >= deadline) {
       context->error_str = "usb bulk write failed";
@@ -518,14 +536,14 @@ std::vector<uint8_t> FtdiModel::NextPacket(std::unique_lock<std::mutex>& lock, P
   if (clock_ == nullptr) {
     const int64_t timer = plugged.last_packet_us + int64_t{plugged.latency_ms} * 1000;
     for (;;) {
-      chip.Run(NowUs());
+      RunChip(plugged);
       if (chip.Unread() >= kPacketSamples || NowUs() >= timer || !plugged.present) break;
       lock.unlock();
       std::this_thread::sleep_for(std::chrono::microseconds(50));
       lock.lock();
     }
   } else {
-    chip.Run(RunLimitUs());
+    RunChip(plugged);
   }
   std::vector<uint8_t> packet(std::min(chip.Unread(), kPacketSamples));
   if (clock_ != nullptr && !packet.empty()) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class FtdiModel {
   ChipModel& Plug(ChipSetup setup);
   // Pulled out: every transfer on it fails from now on, and it is gone from the bus.
   void Pull(ChipModel& chip);
+  // Pulled out once it has clocked `bytes` more bytes.
+  void PullAfter(ChipModel& chip, int bytes);
   // Back, at the next device number.
   void PlugBackIn(ChipModel& chip);
   // The user has no access to its device node (no udev rule).
@@ -76,6 +79,7 @@ class FtdiModel {
     int address = 0;
     bool no_access = false;
     bool claimed_elsewhere = false;
+    std::optional<int64_t> pull_at;  // the clocked byte after which it goes
     ftdi_context* claimed_by = nullptr;
     unsigned latency_ms = 16;
     int64_t last_packet_us = 0;
@@ -105,6 +109,7 @@ class FtdiModel {
   void WriteSysfs(const Plugged& plugged, bool with_tty) const;
   void RemoveSysfs(const Plugged& plugged) const;
   Device* DeviceOf(libusb_device* device) const;
+  void RunChip(Plugged& plugged);
   Plugged& Of(const ChipModel& chip) const;
   std::vector<uint8_t> NextPacket(std::unique_lock<std::mutex>& lock, Plugged& plugged);
   void Release(ftdi_context* context, Session& session);

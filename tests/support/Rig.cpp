@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "BusSeams.h"
 #include "DeviceNotes.h"
 #include "PortConfig.h"
 #include "PortLog.h"
@@ -41,7 +42,7 @@ Rig::Rig(std::map<int, Port> ports) : Rig() {
 }
 
 Rig::~Rig() {
-  hardware::CloseCurrentPort();
+  hardware::ClosePorts();
   hardware::SetDeviceOpener(nullptr);
   hardware::SetClock(nullptr);
 }

@@ -78,7 +78,7 @@ QString CodeWords(UsbStep step, int code) {
       {UsbStep::kOpen, -4, "libusb kann das Gerät nicht öffnen"},
       {UsbStep::kOpen, -5, "das Gerät lässt sich nicht belegen"},
       {UsbStep::kOpen, -6, "der Chip lässt sich nicht zurücksetzen"},
-      {UsbStep::kOpen, -7, "die Baudrate lässt sich nicht setzen"},
+      {UsbStep::kOpen, -7, "die Übertragungsrate lässt sich nicht setzen"},
       {UsbStep::kOpen, -8, "keine Berechtigung"},
       {UsbStep::kOpen, -9, "der Gerätedeskriptor ist nicht lesbar"},
       {UsbStep::kOpen, -10, "der Konfigurationsdeskriptor ist nicht lesbar"},
@@ -93,6 +93,9 @@ QString CodeWords(UsbStep step, int code) {
       {UsbStep::kChunkSize, -1, "kein Speicher für den Lesepuffer"},
       {UsbStep::kBitMode, -1, "der Bit-Bang-Modus lässt sich nicht einschalten"},
       {UsbStep::kBitMode, -2, "das USB-Gerät ist nicht verfügbar"},
+      {UsbStep::kStep, -1, "die Übertragungsrate ist ungültig"},
+      {UsbStep::kStep, -2, "die Übertragungsrate lässt sich nicht setzen"},
+      {UsbStep::kStep, -3, "das USB-Gerät ist nicht verfügbar"},
   };
   for (const Words& known : kWords) {
     if (known.step == step && known.code == code) return known.words;
@@ -124,6 +127,8 @@ QString StepText(UsbStep step) {
       return "lässt sich über USB nicht einrichten";
     case UsbStep::kBitMode:
       return "lässt sich nicht in den synchronen Bit-Bang-Modus schalten";
+    case UsbStep::kStep:
+      return "der Schritt des Bit-Bang-Modus lässt sich nicht setzen";
   }
   return {};
 }
@@ -265,6 +270,17 @@ QString ReadCostText(const ReadCost& cost) {
          " (an einer eingebauten Schnittstelle: " + Ms(cost.native_us) + ")";
 }
 
+QString BatchedReadCostText(const BatchedReadCost& cost) {
+  const auto us = [](double value) {
+    return QString::fromStdString(TwoDigitsOf(value, ',')) + " µs";
+  };
+  return "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: ein Schritt "
+         "des Chips dauert etwa " +
+         us(cost.step_us) + ", und jeder Leitungsschritt hält seinen Pegel etwa " +
+         us(cost.hold_us) + "; so dauert ein Lesen des Konverters " + Ms(cost.read_us) +
+         " (an einer eingebauten Schnittstelle: " + Ms(cost.native_us) + ")";
+}
+
 QString LostText(const Lost& lost, int port, Where where) {
   QString text = "verloren " + Why(lost.error) +
                  "; bis das Gerät wieder da ist, werden seine Leitungen als tief gelesen, dann "
@@ -298,6 +314,7 @@ QString GermanText(const hardware::PortReport& report, int port, Where where) {
                    "; dieser Aufruf ergibt tief";
           },
           [](const ReadCost& cost) { return ReadCostText(cost); },
+          [](const BatchedReadCost& cost) { return BatchedReadCostText(cost); },
           [](const SdaHeldLow&) -> QString {
             return "SDA wird von einem Gerät am Bus tief gehalten; neun Takte haben ihn nicht "
                    "freigegeben, daher scheitert die Interface-Prüfung; das Interface aus- und "

@@ -96,6 +96,10 @@ uint64_t UnreachedLineCalls() {
   return hardware::UnreachedLineCalls();
 }
 
+void RunRead(const std::function<void()>& read) {
+  hardware::RunRead(read);
+}
+
 void ClosePorts() {
   hardware::ClosePorts();
 }

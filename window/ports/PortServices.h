@@ -51,6 +51,7 @@ std::vector<PortSaid> SaidSince(int port, uint64_t mark);
 std::optional<PortSaid> LastLoss(int port);
 std::optional<bool> Opened(int port);
 uint64_t UnreachedLineCalls();
+void RunRead(const std::function<void()>& read);
 void ClosePorts();
 // Asks the user for a device path for COM<port>; nothing when cancelled.
 std::optional<QString> AskPath(QWidget* parent, int port, const QString& current);
@@ -74,7 +75,11 @@ struct PortServices {
   // The line calls so far that reached no device: no port open, its device gone, a failed
   // ioctl. Called where the bus work runs.
   std::function<uint64_t()> unreached_line_calls = port_library::UnreachedLineCalls;
-  // The end of the ports: the bus thread's last job.
+  // Runs a converter read on the port opened last, as one batch where the port can. Called
+  // where the bus work runs.
+  std::function<void(const std::function<void()>& read)> run_read = port_library::RunRead;
+  // The end of the ports: the port opened last closed, every FTDI chip held handed back. The
+  // program's end runs it as the bus thread's last job.
   std::function<void()> close_ports = port_library::ClosePorts;
   std::function<std::optional<QString>(QWidget* parent, int port, const QString& current)>
       ask_path = port_library::AskPath;

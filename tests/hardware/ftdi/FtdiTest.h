@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "AnalogInputs.h"
 #include "BusJobs.h"
+#include "BusSeams.h"
 #include "ChipModel.h"
 #include "ConverterBoard.h"
 #include "FtdiModel.h"
@@ -34,6 +36,19 @@ constexpr int64_t kTickUs = 120'000;  // a 1-minute sweep
 
 inline Sample4 Packed(const Levels& levels) {
   return levels[0] | levels[1] << 8 | levels[2] << 16 | static_cast<Sample4>(levels[3]) << 24;
+}
+
+// A converter on the bus, and the address a read asks for.
+struct BusCase {
+  const char* name;
+  Levels levels;
+  uint8_t pins;  // the converter's A2..A0
+  uint8_t address;
+  bool connected = true;  // false: wires with nothing on them, which read low
+};
+
+inline void PrintTo(const BusCase& bus, std::ostream* out) {
+  *out << bus.name;
 }
 
 // Between a port and its board: each change of the RTS and DTR levels, as the chip model
@@ -75,8 +90,12 @@ struct ReadOutcome {
   bool operator==(const ReadOutcome&) const = default;
 };
 
-inline ReadOutcome ReadJob(uint8_t address) {
-  const ReadSeams seams{.unreached_line_calls = hardware::UnreachedLineCalls};
+enum class ReadRun { kOneAtATime, kAsThePortRunsIt };
+
+// The read job, with its primitives one at a time, or as the port library runs a read.
+inline ReadOutcome ReadJob(uint8_t address, ReadRun run = ReadRun::kOneAtATime) {
+  ReadSeams seams{.unreached_line_calls = hardware::UnreachedLineCalls};
+  if (run == ReadRun::kAsThePortRunsIt) seams.run_read = hardware::RunRead;
   const BusClocks clocks{.sweep_now_us = [] { return int64_t{0}; },
                          .now = [] { return QDateTime(); }};
   const uint64_t nacks = I2C_Nacks;
@@ -107,9 +126,9 @@ class FtdiTest : public porttest::SerialPortTest {
   }
 
   // One read a tick, until one is a measurement; how long that took.
-  int64_t ReadUntilMeasured(int64_t bound_us) {
+  int64_t ReadUntilMeasured(int64_t bound_us, ReadRun run = ReadRun::kOneAtATime) {
     const int64_t start = Now();
-    while (ReadJob(0x90).status != ReadStatus::kMeasured) {
+    while (ReadJob(0x90, run).status != ReadStatus::kMeasured) {
       if (Now() - start > bound_us) return -1;
       Now() = Now() + kTickUs;
     }

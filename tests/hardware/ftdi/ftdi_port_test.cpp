@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 
 namespace {
 
+using ftditest::BusCase;
 using ftditest::FtdiTest;
 using ftditest::kCom1;
 using ftditest::Levels;
@@ -39,18 +39,6 @@ class Unconnected : public sim::Interface {
   bool Dcd() const override { return false; }
   bool Cts() const override { return false; }
 };
-
-struct BusCase {
-  const char* name;
-  Levels levels;
-  uint8_t pins;  // the converter's A2..A0
-  uint8_t address;
-  bool connected = true;
-};
-
-void PrintTo(const BusCase& bus, std::ostream* out) {
-  *out << bus.name;
-}
 
 const BusCase kBusCases[] = {
     {"ZeroVolts", {0x00, 0x00, 0x00, 0x00}, 0, 0x90},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AnalogInputs.h"
+#include "BusSeams.h"
 #include "ConverterBoard.h"
 #include "Hardware.h"
 #include "HardwareSeam.h"
@@ -90,14 +91,14 @@ class InterruptedRead : public porttest::SerialPortTest {
       rig_->OpenWith([&](const char*) { return std::make_unique<LinesCutShort>(board, steps); });
       OPENCOM(kModeText);
       PCF8591_Read4(0x90, 0x44, 0xFF);
-      hardware::CloseCurrentPort();
+      hardware::ClosePorts();
 
       reopen(board);
       const bool checked = I2C_Init(9);
       if (!checked || PCF8591_Read4(0x90, 0x44, 0xFF) != Packed(levels)) {
         failing.push_back(steps);
       }
-      hardware::CloseCurrentPort();
+      hardware::ClosePorts();
       calls_.wires = nullptr;
       calls_.ioctls.clear();
     }

@@ -147,6 +147,11 @@ std::vector<ReportCase> MakeCases() {
               "Perhaps not a BM/2232C type chip?)",
               "lässt sich nicht in den synchronen Bit-Bang-Modus schalten (der Bit-Bang-Modus "
               "lässt sich nicht einschalten)"),
+      Another(
+          UsbStepFailed{.step = UsbStep::kStep, .code = -2, .words = "Setting new baudrate failed"},
+          "cannot set the bit-bang step (Setting new baudrate failed)",
+          "der Schritt des Bit-Bang-Modus lässt sich nicht setzen (die Übertragungsrate lässt sich "
+          "nicht setzen)"),
       Another(NoBitBangAnswer{.error = ETIMEDOUT},
               "does not answer in bit-bang mode (Connection timed out)",
               "antwortet nicht im Bit-Bang-Modus (Zeitüberschreitung)"),
@@ -197,6 +202,14 @@ std::vector<ReportCase> MakeCases() {
             "jedes Schreiben einer Leitung dauert etwa 0,8 ms und jedes Lesen unter 0,01 ms; so "
             "dauert ein Lesen des Konverters etwa 350 ms (an einer eingebauten Schnittstelle: "
             "etwa 4,3 ms)"),
+      Plain(BatchedReadCost{.step_us = 16.7, .hold_us = 20.04, .read_us = 9650, .native_us = 4260},
+            "driven directly in synchronous bit-bang mode, each read as one batch: one step of "
+            "the chip takes about 17 us, and each primitive holds its level for about 20 us; so "
+            "one converter read takes about 9.7 ms (a native port: about 4.3 ms)",
+            "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: ein "
+            "Schritt des Chips dauert etwa 17 µs, und jeder Leitungsschritt hält seinen Pegel "
+            "etwa 20 µs; so dauert ein Lesen des Konverters etwa 9,7 ms (an einer eingebauten "
+            "Schnittstelle: etwa 4,3 ms)"),
       Plain(ReadCost{.write_us = 812,
                      .read_us = 3,
                      .lag_us = 1500,
