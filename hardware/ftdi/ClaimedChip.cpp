@@ -191,7 +191,7 @@ std::optional<Refusal> ClaimedChip::SetUp() {
   if (const int set = Ftdi().set_bitmode(context_, FtdiPins::kOutputs, BITMODE_SYNCBB); set < 0) {
     return UsbFailure(UsbStep::kBitMode, set);
   }
-  const uint8_t idle = pins_.Byte(true, true);
+  const uint8_t idle = pins_.Idle();
   uint8_t sample = 0;
   if (const int error = Exchange(&idle, 1, &sample); error != 0) {
     return Refusal{.error = error, .why = report::NoBitBangAnswer{.error = error}};
@@ -228,7 +228,7 @@ std::optional<Refusal> ClaimedChip::SetTheStep() {
 }
 
 int ClaimedChip::TimeIdleRun(int count, int64_t* took_us) {
-  const std::vector<uint8_t> idle(count, pins_.Byte(true, true));
+  const std::vector<uint8_t> idle(count, pins_.Idle());
   std::vector<uint8_t> samples(count);
   Clock& clock = CurrentClock();
   const int64_t start = clock.NowUs();
@@ -285,7 +285,7 @@ int ClaimedChip::Exchange(const uint8_t* bytes, int count, uint8_t* samples) {
 }
 
 void ClaimedChip::HandBack() {
-  const uint8_t idle = pins_.Byte(true, true);
+  const uint8_t idle = pins_.Idle();
   uint8_t sample = 0;
   Exchange(&idle, 1, &sample);
   Ftdi().set_dtr_rts(context_, 1, 1);

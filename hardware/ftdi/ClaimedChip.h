@@ -32,6 +32,8 @@ struct FtdiPins {
   // The byte that drives RTS and DTR as a tty's TIOCMBIS (high) or TIOCMBIC (low) would, with
   // TXD idle.
   uint8_t Byte(bool rts_high, bool dtr_high) const;
+  // Both wires released.
+  uint8_t Idle() const { return Byte(true, true); }
   bool CtsHigh(uint8_t sample) const { return ((sample ^ invert) & kCts) == 0; }
   bool DcdHigh(uint8_t sample) const { return ((sample ^ invert) & kDcd) == 0; }
 };

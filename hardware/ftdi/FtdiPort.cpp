@@ -107,15 +107,22 @@ int32_t FtdiPort::Dcd() {
   return ReadLine(Line::kDcd);
 }
 
+// Only a line call made directly moves the levels kept for the wires; the batch sets them to
+// what it left on the wires.
 void FtdiPort::SetLine(Line line, bool high) {
-  if (mode_ == Mode::kReplaying) Replay({line, high});
-  if (mode_ == Mode::kRecording) program_.push_back({line, high});
-  if (mode_ == Mode::kDirect && !Ready()) {
+  if (mode_ == Mode::kRecording) {
+    program_.push_back({line, high});
+    return;
+  }
+  if (mode_ == Mode::kReplaying) {
+    Replay({line, high});
+    return;
+  }
+  if (!Ready()) {
     NoteUnreachedLineCall();
     return;
   }
   (line == Line::kRts ? rts_high_ : dtr_high_) = high;
-  if (mode_ != Mode::kDirect) return;
   Exchange();
   inputs_.Changed(CurrentClock());
 }
@@ -164,31 +171,20 @@ void FtdiPort::RunRead(const std::function<void()>& read) {
     read();
     return;
   }
-  const bool rts_high = rts_high_;
-  const bool dtr_high = dtr_high_;
   program_.clear();
   mode_ = Mode::kRecording;
   read();
-  rts_high_ = rts_high;
-  dtr_high_ = dtr_high;
   matches_ = RunBatch();
-  // The lines as the batch left them on the wires, whatever the replay writes.
-  const bool wires_rts_high = rts_high_;
-  const bool wires_dtr_high = dtr_high_;
-  rts_high_ = rts_high;
-  dtr_high_ = dtr_high;
   replayed_ = 0;
   mode_ = Mode::kReplaying;
   read();
   mode_ = Mode::kDirect;
-  rts_high_ = wires_rts_high;
-  dtr_high_ = wires_dtr_high;
   if (!matches_ || replayed_ != program_.size()) NoteUnreachedLineCall();
 }
 
 // The recorded primitives as one stream of bytes, each repeated for its share of the step
 // time; each primitive gets the sample of its first byte, which shows the primitive before it
-// after it was held.
+// after it was held. The levels kept for the wires become the program's last ones.
 bool FtdiPort::RunBatch() {
   std::vector<uint8_t> bytes;
   std::vector<size_t> first_byte;

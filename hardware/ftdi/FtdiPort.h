@@ -13,14 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <functional>
 #include <vector>
-#include "ClaimedChip.h"
 
+#include "ClaimedChip.h"
 #include "InputLag.h"
 #include "LineDevice.h"
 #include "Reconnect.h"
