@@ -48,6 +48,12 @@ void RunRead(const std::function<void()>& read) {
   }
 }
 
+bool RunReadHeld(const std::function<void()>& read) {
+  if (!current_port || !current_port->HoldsDevice()) return false;
+  current_port->RunRead(read);
+  return true;
+}
+
 }  // namespace hardware
 
 int32_t OPENCOM(const char* mode) {

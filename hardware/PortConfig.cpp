@@ -56,7 +56,24 @@ std::optional<int> PortOfKey(std::string_view key) {
   return port;
 }
 
-// The lines of `text`, with their line breaks removed.
+struct ParsedLine {
+  bool ignored = false;  // blank or comment
+  std::optional<int> port;
+  std::string_view value;
+};
+
+ParsedLine ParseLine(std::string_view line) {
+  const SettingLine setting = ParseSettingLine(line);
+  ParsedLine parsed;
+  parsed.ignored = setting.ignored;
+  if (!setting.key || HasControlCharacters(setting.value)) return parsed;
+  parsed.port = PortOfKey(*setting.key);
+  parsed.value = setting.value;
+  return parsed;
+}
+
+}  // namespace
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
@@ -67,35 +84,21 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
-struct ParsedLine {
-  bool ignored = false;  // blank or comment
-  std::optional<int> port;
-  std::string_view value;
-};
-
-ParsedLine ParseLine(std::string_view line) {
+SettingLine ParseSettingLine(std::string_view line) {
   // A file saved by an editor that ends its lines in CR LF means the same.
   if (line.ends_with('\r')) line.remove_suffix(1);
   const std::string_view trimmed = Trimmed(line);
-  ParsedLine parsed;
+  SettingLine parsed;
   if (trimmed.empty() || trimmed.front() == '#') {
     parsed.ignored = true;
     return parsed;
   }
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return parsed;
-  const std::string_view value = Trimmed(line.substr(equals + 1));
-  if (HasControlCharacters(value)) return parsed;
-  parsed.port = PortOfKey(Trimmed(line.substr(0, equals)));
-  parsed.value = value;
+  parsed.key = Trimmed(line.substr(0, equals));
+  parsed.value = Trimmed(line.substr(equals + 1));
   return parsed;
 }
-
-struct FileText {
-  std::string text;
-  int error = 0;        // errno of a file that cannot be read
-  bool regular = true;  // false: something else is at the path
-};
 
 // Looked at before it is opened: opening a serial device would raise its DTR and RTS, and a
 // FIFO would hang the program. Opened without blocking and looked at again, for whatever is
@@ -136,6 +139,8 @@ FileText ReadRegularFile(const std::string& path) {
   return file;
 }
 
+namespace {
+
 // Where a link at `path` finally leads, so that a write replaces the target, not the link.
 fs::path WriteTarget(const fs::path& path) {
   fs::path target = path;
@@ -153,7 +158,8 @@ fs::path WriteTarget(const fs::path& path) {
 // the target, so that a reader sees the old file or the new one, never a part.
 std::optional<report::KeepProblem> ReplaceAtomically(const fs::path& target,
                                                      const std::string& text, mode_t mode) {
-  std::string temporary = (target.parent_path() / ".ports.conf.XXXXXX").string();
+  std::string temporary =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
     return report::TemporaryNotCreated{.folder = target.parent_path().string(), .error = errno};
@@ -183,12 +189,18 @@ std::optional<report::KeepProblem> ReplaceAtomically(const fs::path& target,
 
 }  // namespace
 
-std::string PortConfigPath() {
+std::string ConfigFilePath(std::string_view name) {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/velkor/ports.conf";
+  if (config != nullptr && config[0] == '/') {
+    return std::string(config) + "/velkor/" + std::string(name);
+  }
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') return {};
-  return std::string(home) + "/.config/velkor/ports.conf";
+  return std::string(home) + "/.config/velkor/" + std::string(name);
+}
+
+std::string PortConfigPath() {
+  return ConfigFilePath("ports.conf");
 }
 
 PortConfigText ParsePortConfig(std::string_view text) {
@@ -248,7 +260,12 @@ std::map<int, std::string> ReadPortConfig() {
 }
 
 std::optional<report::KeepProblem> WritePortLine(int port, const std::string& value) {
-  const std::string path = PortConfigPath();
+  return WriteConfigFile(PortConfigPath(),
+                         [&](std::string_view text) { return WithPortLine(text, port, value); });
+}
+
+std::optional<report::KeepProblem> WriteConfigFile(
+    const std::string& path, const std::function<std::string(std::string_view text)>& edit) {
   if (path.empty()) return report::NoHomeFolder{};
   const fs::path target = WriteTarget(path);
   std::error_code error;
@@ -266,7 +283,7 @@ std::optional<report::KeepProblem> WritePortLine(int port, const std::string& va
   }
   struct stat info {};
   const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-  return ReplaceAtomically(target, WithPortLine(file.text, port, value), mode);
+  return ReplaceAtomically(target, edit(file.text), mode);
 }
 
 void ForgetPortConfigReport() {

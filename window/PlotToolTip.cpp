@@ -24,11 +24,22 @@ QString WhyNoMeasurement(const SweepSample& sample) {
 }
 
 // The square carries the colour; the text keeps the tooltip's own, readable on any palette.
-QString ChannelLine(int channel, Sample4 values) {
-  return QString("<span style='color:%1'>&#9632;</span> Kanal %2: %3")
-      .arg(QColor(ChannelColor[channel]).name())
-      .arg(channel)
-      .arg(Sample4Channel(values, channel));
+// After the tick's value, or in its place when it is no measurement, the column's range.
+QString ChannelLine(int channel, std::optional<Sample4> values, const ColumnRange& range) {
+  QString line = QString("<span style='color:%1'>&#9632;</span> Kanal %2:")
+                     .arg(QColor(ChannelColor[channel]).name())
+                     .arg(channel);
+  if (values) line += QString(" %1").arg(Sample4Channel(*values, channel));
+  if (range.reads > 0) {
+    line += QString(" (min %1, max %2)")
+                .arg(Sample4Channel(range.min, channel))
+                .arg(Sample4Channel(range.max, channel));
+  }
+  return line;
+}
+
+QString ReadsLine(uint32_t reads) {
+  return reads == 1 ? QString("1 Lesung") : QString("%1 Lesungen").arg(reads);
 }
 
 }  // namespace
@@ -47,10 +58,20 @@ QString PlotToolTip(const SweepRecord& record, int column, int interval_ms, cons
         QDateTime::fromMSecsSinceEpoch(sample.read_start_ms, QTimeZone(sample.utc_offset_s));
     lines << When(read_start, now);
   }
+  // A held column shows the value it holds, not the reads of another column's time.
+  const ColumnRange range = shown->held ? ColumnRange{} : sample.range;
   if (sample.status == ReadStatus::kMeasured) {
-    for (int channel = 0; channel < 4; ++channel) lines << ChannelLine(channel, sample.values);
+    for (int channel = 0; channel < 4; ++channel) {
+      lines << ChannelLine(channel, sample.values, range);
+    }
   } else {
     lines << WhyNoMeasurement(sample);
+    if (range.reads > 0) {
+      for (int channel = 0; channel < 4; ++channel) {
+        lines << ChannelLine(channel, std::nullopt, range);
+      }
+    }
   }
+  if (range.reads > 0) lines << ReadsLine(range.reads);
   return "<p style='white-space:pre'>" + lines.join("<br>") + "</p>";
 }

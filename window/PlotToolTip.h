@@ -2,8 +2,9 @@
 // that each start with a small square in the channel's trace colour; for a column the sweep
 // passed without a read, from when it stands and what it holds; for a read that is no
 // measurement, why, without numbers, and for a converter that did not answer, the address it
-// was asked at. Times are local, in the time zone they were taken in,
-// with the date in front when it is not today.
+// was asked at; beside each value the range of the column's measured reads and below them how
+// many there were, which a held column does not show. Times are local, in the time zone they were
+// taken in, with the date in front when it is not today.
 #pragma once
 
 #include <QDateTime>

@@ -37,7 +37,7 @@ class SweepSaving : public QObject {
   // read: kept and shown as a sweep's, saved on request, but never recorded as every sweep is.
   void StartUpStarted(const QDateTime& start, int64_t start_us);
   void SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
-                   ReadStatus status, uint8_t address);
+                   ReadStatus status, uint8_t address, const ColumnRange& range);
   void SweepEnded();
   // The sweep ends, and the window waits until everything is written, at most until 5 s after
   // `closed_at`: false, said in one line on stderr, when a save is still being written then.
@@ -49,6 +49,7 @@ class SweepSaving : public QObject {
   void SyncJournal() { saver_.SyncJournal(); }
 
   const SweepRecord& Record() const { return record_; }
+  PlotMenu* Menu() const { return menu_; }
 
   // The plot menu's two items. A save saves the sweep that runs when its dialog opens: as it
   // stands at the last answer, or, if it has ended meanwhile, as it ended.

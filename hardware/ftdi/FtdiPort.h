@@ -45,6 +45,7 @@ class FtdiPort : public LineDevice {
   // primitive at a time.
   void RunRead(const std::function<void()>& read) override;
   bool PausesOnTheWires() const override { return mode_ != Mode::kDirect; }
+  bool HoldsDevice() const override { return chip_ != nullptr; }
 
  private:
   enum class Mode { kDirect, kRecording, kReplaying };

@@ -196,6 +196,10 @@ const char kKeepOthers[] = ", so the ports keep their other devices";
 
 }  // namespace
 
+std::string KeepProblemText(const report::KeepProblem& why) {
+  return KeepText(why);
+}
+
 std::string ErrorInEnglish(int error) {
   // Never freed: a line may be said while exit() runs the static destructors.
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});

@@ -34,6 +34,7 @@ class SerialPort : public LineDevice {
   // 1 for a high line, 0 for low or a port whose device is gone.
   int32_t Cts() override;
   int32_t Dcd() override;
+  bool HoldsDevice() const override { return fd_ >= 0; }
 
  private:
   SerialPort(int port, std::string path);

@@ -44,8 +44,12 @@ class TickGridTest : public testing::Test {
   }
 
   TickGrid Grid(int64_t ticks, int64_t start = kStart) {
-    return TickGrid{
-        .start_us = start, .interval_us = kInterval, .ticks = ticks, .work = ticks_.Work(start)};
+    return TickGrid{.start_us = start,
+                    .interval_us = kInterval,
+                    .ticks = ticks,
+                    .work = ticks_.Work(start),
+                    .between_us = 0,
+                    .between = nullptr};
   }
 
   // Moves the sweep clock to `us` after the start, and waits until all that was due is done.
@@ -164,7 +168,9 @@ TEST(BootTimeGridTest, TheTicksComeByThemselvesNoneEarly) {
                            return [&, tick_us] {
                              if (tick_us >= end) loop.quit();
                            };
-                         }});
+                         },
+                         .between_us = 0,
+                         .between = nullptr});
   loop.exec();
   ASSERT_FALSE(ticks.empty());
   ASSERT_LE(ticks.size(), static_cast<std::size_t>(kTicks));
