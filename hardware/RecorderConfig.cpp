@@ -84,9 +84,11 @@ bool ReadEnvelopeSetting() {
   }
   const RecorderConfigText parsed = ParseRecorderConfig(file.text);
   if (!parsed.bad_lines.empty()) {
+    const bool one = parsed.bad_lines.size() == 1;
     std::fprintf(stderr,
-                 "velkor: %s: line %s is not envelope=on or envelope=off; taking envelope=on\n",
-                 path.c_str(), Numbers(parsed.bad_lines).c_str());
+                 "velkor: %s: %s %s %s not envelope=on or envelope=off; taking envelope=on\n",
+                 path.c_str(), one ? "line" : "lines", Numbers(parsed.bad_lines).c_str(),
+                 one ? "is" : "are");
   }
   return parsed.envelope;
 }

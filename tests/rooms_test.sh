@@ -1,60 +1,53 @@
-#!/ usr / bin / env bash
-#Every #include "..." in the program's sources names a header of its own room or one the
-#table below lets that room use, and every room the table names lies below the room that
-#uses it.CMake's include directories let more through; this is what keeps the layout.
-#Then the check is shown to fail : on a copy of the rooms with one upward include planted.
-#Usage : rooms_test.sh SOURCE_ROOT
-set - euo pipefail root = $1
-#From the top down : a room may only use rooms after it in this list.
-    order =
-        (app window window / ports window / plot window / record busthread bus hardware hardware /
-         ftdi hardware / serial hardware / host hardware / report sim)
+#!/usr/bin/env bash
+# Every #include "..." in the program's sources names a header of its own room or one the
+# table below lets that room use, and every room the table names lies below the room that
+# uses it. CMake's include directories let more through; this is what keeps the layout.
+# Then the check is shown to fail: on a copy of the rooms with one upward include planted.
+# Usage: rooms_test.sh SOURCE_ROOT
+set -euo pipefail
+root=$1
 
-#What each room may include besides its own headers : a room, or room : header for one header.
-            declare -
-        A may_include =
-            ([app] = "window busthread"[window] =
-                 "window/ports window/plot window/record busthread bus"[window / ports] =
-                     "window/record:SaveErrorText.h
-             hardware
-             : PortMap.h hardware
-             : SerialDevices.h hardware
-             : BusSeams.h hardware
-             : RecorderConfig.h hardware / report
-             : EnglishReport.h hardware / report
-             : PortLog.h hardware / report
-             : PortReport.h hardware / report
-             : ReportKinds.h hardware / host
-             : LineCalls.h "
-                   [window / plot] = "bus"[window / record] =
-                   "bus hardware/host:PosixCalls.h"[busthread] = "bus"[bus] = ""[hardware] =
-                       "hardware/ftdi hardware/serial hardware/host hardware/report sim"[hardware /
-                                                                                         ftdi] =
-                           "hardware/serial hardware/host hardware/report"[hardware / serial] =
-                               "hardware/host hardware/report"[hardware / host] =
-                                   "hardware/report"[hardware / report] = ""[sim] = "")
-#The one include upward, by design : the bus owns the seven calls' contract, and the port
-#library implements it.
-                upward = "hardware:bus:Hardware.h"
+# From the top down: a room may only use rooms after it in this list.
+order=(app window window/ports window/plot window/record busthread bus
+       hardware hardware/ftdi hardware/serial hardware/host hardware/report sim)
 
-    position() {
+# What each room may include besides its own headers: a room, or room:header for one header.
+declare -A may_include=(
+  [app]="window busthread"
+  [window]="window/ports window/plot window/record busthread bus"
+  [window/ports]="window/record:SaveErrorText.h
+                  hardware:PortMap.h hardware:SerialDevices.h hardware:BusSeams.h
+                  hardware:RecorderConfig.h hardware/report:EnglishReport.h
+                  hardware/report:PortLog.h hardware/report:PortReport.h
+                  hardware/report:ReportKinds.h hardware/host:LineCalls.h"
+  [window/plot]="bus"
+  [window/record]="bus hardware/host:PosixCalls.h"
+  [busthread]="bus"
+  [bus]=""
+  [hardware]="hardware/ftdi hardware/serial hardware/host hardware/report sim"
+  [hardware/ftdi]="hardware/serial hardware/host hardware/report"
+  [hardware/serial]="hardware/host hardware/report"
+  [hardware/host]="hardware/report"
+  [hardware/report]=""
+  [sim]=""
+)
+# The one include upward, by design: the bus owns the seven calls' contract, and the port
+# library implements it.
+upward="hardware:bus:Hardware.h"
+
+position() {
   local i
-  for i in "${!order[@]}";
-  do ["${order[i]}" = "$1"]&& {
-      echo "$i";
-      return;
-    };
-  done echo "no room $1 in the order" > &2 exit 2
+  for i in "${!order[@]}"; do [ "${order[i]}" = "$1" ] && { echo "$i"; return; }; done
+  echo "no room $1 in the order" >&2
+  exit 2
 }
 
-#check_rooms TREE : prints each include that breaks the rules; fails if there is one.
+# check_rooms TREE: prints each include that breaks the rules; fails if there is one.
 check_rooms() {
   local tree=$1 room header file line name owner allowed entry faults=0
   declare -A room_of=()
-  for room in "${order[@]}";
-  do
-    for
-      header in "$tree/$room"/*.h; do
+  for room in "${order[@]}"; do
+    for header in "$tree/$room"/*.h; do
       [ -e "$header" ] || continue
       name=$(basename "$header")
       if [ -n "${room_of[$name]:-}" ]; then
@@ -93,13 +86,11 @@ check_rooms() {
   return "$faults"
 }
 
-echo "== the rooms of $root" check_rooms "$root" || {
-  echo "FAIL: includes outside the rooms' table" > &2;
-  exit 1;
-}
+echo "== the rooms of $root"
+check_rooms "$root" || { echo "FAIL: includes outside the rooms' table" >&2; exit 1; }
 echo "every include keeps to the table"
 
-#The check must be able to fail : plant one include each way it could go wrong.
+# The check must be able to fail: plant one include each way it could go wrong.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 plants=(
@@ -111,15 +102,12 @@ plants=(
   "window/record/SweepCsv.cpp:PlotColors.h"   # sideways between window rooms
   "hardware/SimPort.cpp:Rig.h"                # a test's header in the program
 )
-for plant in "${plants[@]}";
-do
+for plant in "${plants[@]}"; do
   copy="$scratch/tree"
   rm -rf "$copy"
-  for room in "${order[@]}";
-do
-mkdir - p
-    "$copy/$room" cp
-    "$root/$room"/*.h "$root/$room"/*.cpp "$root/$room"/*.ui "$copy/$room/" 2>/dev/null || true
+  for room in "${order[@]}"; do
+    mkdir -p "$copy/$room"
+    cp "$root/$room"/*.h "$root/$room"/*.cpp "$root/$room"/*.ui "$copy/$room/" 2>/dev/null || true
   done
   file=${plant%%:*}
   printf '#include "%s"\n' "${plant#*:}" >>"$copy/$file"
