@@ -101,15 +101,24 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   std::printf("10 min, %.0f s of recording each; floor: 10 reads/s x 4.26 ms = %.2f %% of a core\n",
               std::chrono::duration<double>(kRecording).count(), 100 * kFloor);
+  const double seconds = std::chrono::duration<double>(kRecording).count();
   for (const bool ftdi : {false, true}) {
+    Figures without;
     for (const bool between : {false, true}) {
       const Figures f = Measure(ftdi, between);
       std::printf("%-22s %-27s CPU %5.2f %% of a core, %4.2f x the floor | %5.1f reads/s\n",
                   ftdi ? "FTDI chip (model)" : "simulated interface",
                   between ? "with the reads between" : "without (one read a tick)", 100 * f.share,
-                  f.share / kFloor,
-                  static_cast<double>(f.reads) / std::chrono::duration<double>(kRecording).count());
+                  f.share / kFloor, static_cast<double>(f.reads) / seconds);
       std::fflush(stdout);
+      if (!between) {
+        without = f;
+      } else if (f.reads > without.reads) {
+        // What each read added beyond the sweep without them: its pauses and its line calls.
+        std::printf("%-22s CPU a read between the ticks %.2f ms (its pauses: 4.26 ms)\n", "",
+                    1000 * (f.share - without.share) * seconds /
+                        static_cast<double>(f.reads - without.reads));
+      }
     }
   }
   std::filesystem::remove_all(config);
