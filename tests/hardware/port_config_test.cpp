@@ -312,6 +312,56 @@ TEST_F(PortConfigTest, WritingThroughALinkKeepsTheLinkAndReplacesItsTarget) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "dotfiles"), fs::directory_iterator()), 1);
 }
 
+// Only a file that is velkor's is written: one with a comment or a COM<n> line, or with
+// nothing but blank lines. Another is left as it is, through a link too, and the choice says
+// why in one line and holds for this run.
+TEST_F(PortConfigTest, AFileThatIsNotVelkorsIsNotWrittenInto) {
+  struct Case {
+    const char* name;
+    std::string before;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"comments alone", "# mine\n\n  # and more\n", true},
+      {"blank lines alone", "\n \t\r\n", true},
+      {"a bad line beside a setting", "nonsense\nCOM2=sim\n", true},
+      {"a setting that maps nothing", "COM2=\n", true},
+      {"a word", "secret\n", false},
+      {"lines of another program", "[General]\nfont=Sans\n", false},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false},
+  };
+  for (const bool linked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (linked ? ", linked" : ""));
+      fs::remove_all(dir_);
+      fs::create_directories(file_.parent_path());
+      const fs::path target = linked ? dir_ / "elsewhere" : file_;
+      WriteFile(target, c.before);
+      if (linked) fs::create_symlink(target, file_);
+      hardware::ForgetChosenDevices();
+      testing::internal::CaptureStderr();
+      ASSERT_TRUE(hardware::ChooseDeviceForPort(1, "sim"));
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(hardware::DeviceForPort(1), "sim");
+      EXPECT_EQ(fs::is_symlink(file_), linked);
+      if (c.written) {
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(ReadAll(target), hardware::WithPortLine(c.before, 1, "sim"));
+      } else {
+        EXPECT_EQ(err, "COM1 (sim): chosen for this run, but not kept for the next start: " +
+                           target.string() +
+                           " is not velkor's: none of its lines is a comment or a setting velkor "
+                           "reads, so it is left as it is\n");
+        EXPECT_EQ(ReadAll(target), c.before);
+      }
+      EXPECT_EQ(
+          std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),
+          linked ? 2 : 1)
+          << "nothing left beside it";
+    }
+  }
+}
+
 TEST_F(PortConfigTest, AReaderSeesTheOldFileOrTheNewNeverAPart) {
   // Long enough that a plain rewrite would be seen half written.
   std::string comments;
