@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -85,11 +84,7 @@ ParsedLine ParseLine(std::string_view line) {
 }  // namespace
 
 std::string PortConfigPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return std::string(config) + "/velkor/ports.conf";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return {};
-  return std::string(home) + "/.config/velkor/ports.conf";
+  return SettingsFilePath("ports.conf");
 }
 
 PortConfigText ParsePortConfig(std::string_view text) {

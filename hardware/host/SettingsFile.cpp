@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #include "TemporaryFiles.h"
@@ -38,6 +39,15 @@ fs::path WriteTarget(const fs::path& path) {
 }
 
 }  // namespace
+
+std::string SettingsFilePath(std::string_view name) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/')
+    return std::string(config) + "/velkor/" + std::string(name);
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return {};
+  return std::string(home) + "/.config/velkor/" + std::string(name);
+}
 
 // Opened without blocking and looked at again, for whatever is put at the path in between:
 // opening a serial device would raise its DTR and RTS, and a FIFO would hang the program.

@@ -14,6 +14,10 @@
 
 namespace hardware {
 
+// $XDG_CONFIG_HOME/velkor/<name>, or ~/.config/velkor/<name> when XDG_CONFIG_HOME is unset,
+// empty or not absolute; empty when there is no home folder either.
+std::string SettingsFilePath(std::string_view name);
+
 struct SettingsFileText {
   std::string text;
   int error = 0;        // errno of a file that cannot be read
