@@ -1,4 +1,4 @@
-// velkor's settings files in $XDG_CONFIG_HOME/velkor (ports.conf, velkor.conf): lines of
+// velkor's settings files in $XDG_CONFIG_HOME/velkor (ports.conf and any other): lines of
 // settings and '#' comment lines, read with care and written in place, atomically, and only
 // where the file is velkor's. A file with lines of which none is a comment or a setting velkor
 // reads is someone else's (a link gone astray, say) and is left as it is; a file of comments

@@ -1,5 +1,6 @@
 // The port map file: its place, its lines, the order in which a port's device is found, and
-// a write that keeps the rest of the file and is never seen half done.
+// a write that keeps the rest of the file, is never seen half done, leaves no temporary file
+// and goes only into a file that is velkor's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -26,6 +27,7 @@
 #include "Pty.h"
 #include "Rig.h"
 #include "SavedEnvironment.h"
+#include "TemporaryFiles.h"
 
 namespace {
 
@@ -360,6 +362,25 @@ TEST_F(PortConfigTest, AFileThatIsNotVelkorsIsNotWrittenInto) {
           << "nothing left beside it";
     }
   }
+}
+
+// A write cut off at its bound left its temporary file beside ports.conf; the next choice
+// removes it, and leaves one of a process that runs.
+TEST_F(PortConfigTest, AChoiceRemovesTheTemporaryFileARunThatIsOverLeft) {
+  const hardware::TemporaryOwner& self = hardware::ThisProcess();
+  ASSERT_NE(self.boot, "unknown") << "no boot id in /proc";
+  WriteConfig("# mine\n");
+  const std::string tail = "~" + self.host + "~00000000-0000-0000-0000-000000000000~" +
+                           std::to_string(getpid()) + "-0.tmp";
+  const fs::path left = file_.parent_path() / (".ports.conf" + tail);
+  const fs::path running = file_.parent_path() / (".ports.conf~" + self.host + "~" + self.boot +
+                                                  "~" + std::to_string(getpid()) + "-0.tmp");
+  WriteFile(left, "COM1=/dev/a\n");
+  WriteFile(running, "COM1=/dev/b\n");
+  ASSERT_TRUE(hardware::ChooseDeviceForPort(1, "sim"));
+  EXPECT_EQ(ReadAll(file_), "# mine\nCOM1=sim\n");
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(running));
 }
 
 TEST_F(PortConfigTest, AReaderSeesTheOldFileOrTheNewNeverAPart) {
