@@ -1,9 +1,9 @@
 // The port map file: which device the user chose for each port name, kept as lines
 // "COM<n>=<path or sim>" in $XDG_CONFIG_HOME/velkor/ports.conf. It is read at every open and
-// written only when the user chooses, atomically, keeping its other lines and comments.
+// written only when the user chooses, atomically, keeping its other lines and comments, and
+// only where it is velkor's (see SettingsFile.h).
 #pragma once
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,37 +14,9 @@
 
 namespace hardware {
 
-// velkor's settings files, this one and velkor.conf, share their folder and their rules.
-// $XDG_CONFIG_HOME/velkor/<name>, or ~/.config/velkor/<name> when XDG_CONFIG_HOME is unset,
-// empty or not absolute; empty when there is no home folder either.
-std::string ConfigFilePath(std::string_view name);
+// $XDG_CONFIG_HOME/velkor/ports.conf, or ~/.config/velkor/ports.conf when XDG_CONFIG_HOME is
+// unset, empty or not absolute; empty when there is no home folder either.
 std::string PortConfigPath();
-
-// The lines of `text`, with their line breaks removed.
-std::vector<std::string_view> SplitLines(std::string_view text);
-
-// One line of a settings file: a blank line or a '#' comment is ignored; else its key and
-// value around the first '=', without the blanks around them or a trailing CR; no key for a
-// line without '='.
-struct SettingLine {
-  bool ignored = false;
-  std::optional<std::string_view> key;
-  std::string_view value;
-};
-SettingLine ParseSettingLine(std::string_view line);
-
-struct FileText {
-  std::string text;
-  int error = 0;        // errno of a file that cannot be read
-  bool regular = true;  // false: something else is at the path
-};
-// A settings file's text; a path that is not a regular file is never opened.
-FileText ReadRegularFile(const std::string& path);
-
-// Replaces the file at `path` (or a link's target) by `edit` of its text, atomically, beside
-// it; a missing file is made, with its folder. Returns nothing, or why it was not written.
-std::optional<report::KeepProblem> WriteConfigFile(
-    const std::string& path, const std::function<std::string(std::string_view text)>& edit);
 
 struct PortConfigText {
   std::map<int, std::string> ports;  // mapped ports only: an empty value maps nothing
@@ -63,7 +35,8 @@ std::string WithPortLine(std::string_view text, int port, std::string_view value
 // line on stderr per run; the rest of the file still counts. A missing file maps nothing.
 std::map<int, std::string> ReadPortConfig();
 
-// Writes COM<port>=<value> into the file. Returns nothing, or why it was not written.
+// Writes COM<port>=<value> into the file. Returns nothing, or why it was not written: a file
+// none of whose lines is a comment or a COM<n> line is not velkor's.
 std::optional<report::KeepProblem> WritePortLine(int port, const std::string& value);
 
 // A new run: the next problem with the file is reported again.

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "EnglishReport.h"
-#include "PortConfig.h"
+#include "SettingsFile.h"
 
 namespace hardware {
 
@@ -13,11 +15,43 @@ namespace {
 
 constexpr char kKey[] = "envelope";
 
-std::optional<bool> EnvelopeOf(const SettingLine& line) {
-  if (line.key != kKey) return std::nullopt;
-  if (line.value == "on") return true;
-  if (line.value == "off") return false;
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// The lines of `text`, with their line breaks removed.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return lines;
+}
+
+// The key of a line with '=', without its blanks; nothing for any other line.
+std::optional<std::string_view> KeyOf(std::string_view line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return Trimmed(line.substr(0, equals));
+}
+
+// "envelope=on" or "envelope=off", blanks around either side and a trailing CR allowed.
+std::optional<bool> EnvelopeOf(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (KeyOf(line) != kKey) return std::nullopt;
+  const std::string_view value = Trimmed(line.substr(line.find('=') + 1));
+  if (value == "on") return true;
+  if (value == "off") return false;
   return std::nullopt;
+}
+
+bool IsEnvelopeLine(std::string_view line) {
+  return EnvelopeOf(line).has_value();
 }
 
 std::string Numbers(const std::vector<int>& lines) {
@@ -29,7 +63,7 @@ std::string Numbers(const std::vector<int>& lines) {
 }  // namespace
 
 std::string RecorderConfigPath() {
-  return ConfigFilePath("velkor.conf");
+  return SettingsFilePath("velkor.conf");
 }
 
 RecorderConfigText ParseRecorderConfig(std::string_view text) {
@@ -37,9 +71,8 @@ RecorderConfigText ParseRecorderConfig(std::string_view text) {
   int number = 0;
   for (const std::string_view line : SplitLines(text)) {
     ++number;
-    const SettingLine setting = ParseSettingLine(line);
-    if (setting.ignored) continue;
-    if (const std::optional<bool> envelope = EnvelopeOf(setting)) {
+    if (IsBlankLine(line) || IsCommentLine(line)) continue;
+    if (const std::optional<bool> envelope = EnvelopeOf(line)) {
       parsed.envelope = *envelope;
     } else {
       parsed.bad_lines.push_back(number);
@@ -55,7 +88,7 @@ std::string WithEnvelopeLine(std::string_view text, bool on) {
   std::string result;
   bool placed = false;
   for (const std::string_view line : SplitLines(text)) {
-    if (ParseSettingLine(line).key == kKey) {
+    if (KeyOf(line) == kKey) {
       if (std::exchange(placed, true)) continue;
       result += setting;
     } else {
@@ -71,7 +104,7 @@ bool ReadEnvelopeSetting() {
   const std::string path = RecorderConfigPath();
   const bool fallback = RecorderConfigText{}.envelope;
   if (path.empty()) return fallback;
-  const FileText file = ReadRegularFile(path);
+  const SettingsFileText file = ReadSettingsFile(path);
   if (file.error == ENOENT) return fallback;
   if (!file.regular) {
     std::fprintf(stderr, "velkor: %s is not a regular file; taking envelope=on\n", path.c_str());
@@ -94,8 +127,9 @@ bool ReadEnvelopeSetting() {
 }
 
 std::optional<report::KeepProblem> KeepEnvelopeSetting(bool on) {
-  return WriteConfigFile(RecorderConfigPath(),
-                         [on](std::string_view text) { return WithEnvelopeLine(text, on); });
+  return WriteSettingsFile(
+      RecorderConfigPath(), [on](std::string_view text) { return WithEnvelopeLine(text, on); },
+      IsEnvelopeLine);
 }
 
 }  // namespace hardware
