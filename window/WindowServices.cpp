@@ -17,8 +17,10 @@ WindowServices DesktopServices() {
             box.setTextFormat(Qt::PlainText);
             box.setInformativeText(informative);
             // The box gives its informative text no format of its own; it would guess markup.
+            // One line a port: the box grows to the longest line rather than break one.
             if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel")) {
               label->setTextFormat(Qt::PlainText);
+              label->setWordWrap(false);
             }
             box.exec();
           },
