@@ -1,7 +1,5 @@
 #include "PlotImage.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -16,20 +14,9 @@ namespace {
 
 const char kAccessibleName[] = "Verlauf der vier Kanäle";
 
-// A screen reader announces the plot as a chart, not as an anonymous filler.
-QAccessibleInterface* PlotAccessible(const QString& class_name, QObject* object) {
-  if (class_name != "PlotImage" || !object->isWidgetType()) return nullptr;
-  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
-}
-
 }  // namespace
 
 PlotImage::PlotImage(QWidget* parent) : QWidget(parent) {
-  static const bool factory_installed = [] {
-    QAccessible::installFactory(PlotAccessible);
-    return true;
-  }();
-  (void)factory_installed;
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(kAccessibleName);

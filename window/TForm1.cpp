@@ -11,6 +11,7 @@
 #include <chrono>
 #include <utility>
 
+#include "AccessibleRoles.h"
 #include "AddressToolTip.h"
 #include "ConverterAddress.h"
 #include "PlotColumns.h"
@@ -65,6 +66,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
       port_menu_(nullptr),
       Timer1(new QTimer(this)),
       describe_timer_(new QTimer(this)) {
+  InstallAccessibleRoles();
   setFont(RecorderFont());
   ui_->setupUi(this);
   port_menu_ = new PortMenu(ui_->RaB_Com1, ui_->RaB_Com2, services_.ports, *port_status_,

@@ -102,6 +102,7 @@ TEST_F(ReaderTest, EveryControlHasItsNameAndAPlainTextDescription) {
   EXPECT_EQ(Control<QLabel>("Lbl_Start")->text(), "22:07:35") << "the label keeps its time";
   EXPECT_EQ(Name(plot_), "Verlauf der vier Kanäle");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(plot_)->role(), QAccessible::Chart);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form_.get())->role(), QAccessible::Window);
   EXPECT_EQ(Description(Control<QWidget>("Edi_VelkorAdr")), "Gelesen wird Adresse 90");
   EXPECT_TRUE(Description(Control<QWidget>("RaB_Com1")).endsWith("Interface gefunden"))
       << Description(Control<QWidget>("RaB_Com1")).toStdString();
