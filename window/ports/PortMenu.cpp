@@ -12,32 +12,13 @@
 #include <QWidgetAction>
 #include <utility>
 
+#include "WrappedLines.h"
+
 namespace {
 
 const char kSimulated[] = "Simulierte Schnittstelle (sim)";
 const char kOtherDevice[] = "Anderes Gerät…";
 const char kCheckAgain[] = "Erneut prüfen";
-
-// The library's lines are long; a tooltip or menu as wide as the screen is hard to read.
-constexpr qsizetype kWidestLine = 80;
-
-// Each line broken at blanks into pieces of at most kWidestLine characters where it can be;
-// the pieces after the first are indented.
-QStringList Wrapped(const QStringList& lines) {
-  QStringList pieces;
-  for (const QString& line : lines) {
-    QString piece;
-    for (const QString& word : line.split(' ')) {
-      if (!piece.isEmpty() && piece.size() + 1 + word.size() > kWidestLine) {
-        pieces << piece;
-        piece = "    ";
-      }
-      piece += (piece.isEmpty() || piece == "    " ? "" : " ") + word;
-    }
-    pieces << piece;
-  }
-  return pieces;
-}
 
 // A menu item shows its text as given: '&' would otherwise mark a shortcut key.
 QString AsItemText(QString text) {
