@@ -64,11 +64,12 @@ class ClaimedChip {
   void HandBack();
 
   const FtdiPins& Pins() const { return pins_; }
-  // The step measured at the open, in microseconds.
+  // The step set at the open from the chip's clock timed there, in microseconds: what each
+  // primitive holds its level, at least 10 us.
   double StepUs() const { return step_us_; }
-  // How many bytes primitive number `index` of a batch takes: 20 us a primitive on average
-  // and never less than 10 us, whatever the step.
-  int BytesFor(int index) const;
+  // Whether the clock could be timed at the open; else the step is set for the fastest clock
+  // a chip may have.
+  bool Timed() const { return timed_; }
   // Exchanges `count` idle bytes, both wires released; 0 or the error, and how long it took.
   int TimeIdleRun(int count, int64_t* took_us);
   // ftdi:<serial>
@@ -79,7 +80,27 @@ class ClaimedChip {
   std::optional<Refusal> Open(const std::string& serial);
   std::optional<Refusal> TakeFromDriver(const FtdiChip& chip);
   std::optional<Refusal> SetUp();
+  // The runs of a round of the timing, and what they took.
+  struct Round {
+    int faster = 0;
+    int slower = 0;
+    int64_t faster_us = 0;
+    int64_t slower_us = 0;
+    int64_t again_us = 0;
+    int refused = 0;  // ftdi_set_baudrate's code, where it refused a setting
+    int error = 0;    // the exchange's
+  };
+  // A clock timed: the step times the setting, and how uncertain that is, as a share; or 0 and
+  // how much slower the next round should be.
+  struct Clocked {
+    double constant_us = 0;
+    double uncertain = 0;
+    double slower_by = 1;
+  };
   std::optional<Refusal> SetTheStep();
+  // The round's runs; only the first where that takes longer than `longest_us`.
+  Round TimeARound(int faster, int64_t longest_us);
+  static Clocked Evaluate(const Round& round, double late_us);
   Refusal UsbFailure(report::UsbStep step, int code) const;
   uint8_t EepromInvertBits();
 
@@ -87,6 +108,7 @@ class ClaimedChip {
   bool open_ = false;
   FtdiPins pins_;
   double step_us_ = 0;
+  bool timed_ = false;
   std::string name_;
 };
 

@@ -170,11 +170,17 @@ std::string ReadCostText(const ReadCost& cost) {
 }
 
 std::string BatchedReadCostText(const BatchedReadCost& cost) {
-  return "driven directly in synchronous bit-bang mode, each read as one batch: one step of the "
-         "chip takes about " +
-         TwoDigitsOf(cost.step_us, '.') + " us, and each primitive holds its level for about " +
-         TwoDigitsOf(cost.hold_us, '.') + " us; so one converter read takes " + Ms(cost.read_us) +
-         " (a native port: " + Ms(cost.native_us) + ")";
+  const std::string step = TwoDigitsOf(cost.step_us, '.') + " us";
+  return "driven directly in synchronous bit-bang mode, each read as one batch: " +
+         (cost.timed ? "its clock is timed at the open, and each primitive holds its level for "
+                       "one step of the chip, about " +
+                           step
+                     : "its clock could not be timed at the open, the host being slower than the "
+                       "chip, so each primitive holds its level for one step as on the fastest "
+                       "chip there is, at least " +
+                           step + ", and the read is slower") +
+         "; so one converter read takes " + Ms(cost.read_us) + " (a native port: " +
+         Ms(cost.native_us) + ")";
 }
 
 std::string LostText(const Lost& lost, int port) {

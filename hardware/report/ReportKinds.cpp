@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace hardware {
@@ -15,11 +16,17 @@ std::string UsbId(uint16_t product_id, uint16_t bcd_device) {
   return text;
 }
 
-// std::to_chars, unlike printf, never takes the decimal point from the locale.
+// Two significant digits, never with an exponent: 650, 12, 0.65. std::to_chars, unlike printf,
+// never takes the decimal point from the locale.
 std::string TwoDigitsOf(double value, char point) {
-  char text[32];
-  const std::to_chars_result written =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 2);
+  char text[64];
+  std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 1);
+  double rounded = 0;
+  std::from_chars(text, written.ptr, rounded);
+  const int magnitude = rounded == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::abs(rounded))));
+  written = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed,
+                          std::max(0, 1 - magnitude));
   std::string number(text, written.ptr);
   std::ranges::replace(number, '.', point);
   return number;

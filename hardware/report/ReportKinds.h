@@ -182,10 +182,11 @@ struct ReadCost {
   double native_us = 0;     // the same on a native port
 };
 // What one converter read costs on a chip that runs it as one batch, from its open: the step
-// the chip was timed at, how long each primitive holds its level, and a read's batch timed.
+// each primitive holds its level, whether the chip's clock could be timed (else the step is
+// that of the fastest clock a chip may have, and longer on this one), and a read's batch timed.
 struct BatchedReadCost {
   double step_us = 0;
-  double hold_us = 0;
+  bool timed = true;
   double read_us = 0;
   double native_us = 0;  // the same read on a native port
 };

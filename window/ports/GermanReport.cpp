@@ -271,13 +271,16 @@ QString ReadCostText(const ReadCost& cost) {
 }
 
 QString BatchedReadCostText(const BatchedReadCost& cost) {
-  const auto us = [](double value) {
-    return QString::fromStdString(TwoDigitsOf(value, ',')) + " µs";
-  };
-  return "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: ein Schritt "
-         "des Chips dauert etwa " +
-         us(cost.step_us) + ", und jeder Leitungsschritt hält seinen Pegel etwa " +
-         us(cost.hold_us) + "; so dauert ein Lesen des Konverters " + Ms(cost.read_us) +
+  const QString step = QString::fromStdString(TwoDigitsOf(cost.step_us, ',')) + " µs";
+  return "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: " +
+         (cost.timed ? "sein Takt wird beim Öffnen gemessen, und jeder Leitungsschritt hält seinen "
+                       "Pegel einen Schritt des Chips lang, etwa " +
+                           step
+                     : "sein Takt ließ sich beim Öffnen nicht messen, da der Rechner langsamer war "
+                       "als der Chip, und so hält jeder Leitungsschritt seinen Pegel einen Schritt "
+                       "wie am schnellsten Chip lang, mindestens " +
+                           step + ", und das Lesen dauert länger") +
+         "; so dauert ein Lesen des Konverters " + Ms(cost.read_us) +
          " (an einer eingebauten Schnittstelle: " + Ms(cost.native_us) + ")";
 }
 

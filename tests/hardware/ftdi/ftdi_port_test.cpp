@@ -144,7 +144,9 @@ TEST_F(FtdiTest, ChipPulledMidReadGivesNoDeviceRowsAndComesBackByItsSerial) {
   const std::string said = testing::internal::GetCapturedStderr();
 
   EXPECT_GE(took, 0) << "not back within 3 s";
-  EXPECT_LE(took, 250'000 + 2 * ftditest::kTickUs);
+  // A retry interval, and the reads that failed meanwhile; the one that is back makes each of
+  // its 426 calls an exchange, which ends with the chip's 1 ms latency timer.
+  EXPECT_LE(took, 250'000 + 2 * ftditest::kTickUs + 426 * 1'000);
   EXPECT_EQ(said, std::string(kLine) +
                       "lost (Input/output error); its lines read low until the device is back, "
                       "then it is opened again by itself\n" +

@@ -202,14 +202,26 @@ std::vector<ReportCase> MakeCases() {
             "jedes Schreiben einer Leitung dauert etwa 0,8 ms und jedes Lesen unter 0,01 ms; so "
             "dauert ein Lesen des Konverters etwa 350 ms (an einer eingebauten Schnittstelle: "
             "etwa 4,3 ms)"),
-      Plain(BatchedReadCost{.step_us = 16.7, .hold_us = 20.04, .read_us = 9650, .native_us = 4260},
-            "driven directly in synchronous bit-bang mode, each read as one batch: one step of "
-            "the chip takes about 17 us, and each primitive holds its level for about 20 us; so "
-            "one converter read takes about 9.7 ms (a native port: about 4.3 ms)",
-            "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: ein "
-            "Schritt des Chips dauert etwa 17 µs, und jeder Leitungsschritt hält seinen Pegel "
-            "etwa 20 µs; so dauert ein Lesen des Konverters etwa 9,7 ms (an einer eingebauten "
-            "Schnittstelle: etwa 4,3 ms)"),
+      Plain(BatchedReadCost{.step_us = 12.4, .timed = true, .read_us = 5650, .native_us = 4260},
+            "driven directly in synchronous bit-bang mode, each read as one batch: its clock is "
+            "timed at the open, and each primitive holds its level for one step of the chip, "
+            "about 12 us; so one converter read takes about 5.7 ms (a native port: about 4.3 ms)",
+            "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: sein Takt "
+            "wird beim Öffnen gemessen, und jeder Leitungsschritt hält seinen Pegel einen Schritt "
+            "des Chips lang, etwa 12 µs; so dauert ein Lesen des Konverters etwa 5,7 ms (an einer "
+            "eingebauten Schnittstelle: etwa 4,3 ms)"),
+      // No figure with an exponent, above 100 or below 1.
+      Plain(BatchedReadCost{.step_us = 650, .timed = false, .read_us = 650, .native_us = 4260},
+            "driven directly in synchronous bit-bang mode, each read as one batch: its clock could "
+            "not be timed at the open, the host being slower than the chip, so each primitive "
+            "holds its level for one step as on the fastest chip there is, at least 650 us, and "
+            "the read is slower; so one converter read takes about 0.65 ms (a native port: about "
+            "4.3 ms)",
+            "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: sein Takt "
+            "ließ sich beim Öffnen nicht messen, da der Rechner langsamer war als der Chip, und so "
+            "hält jeder Leitungsschritt seinen Pegel einen Schritt wie am schnellsten Chip lang, "
+            "mindestens 650 µs, und das Lesen dauert länger; so dauert ein Lesen des Konverters "
+            "etwa 0,65 ms (an einer eingebauten Schnittstelle: etwa 4,3 ms)"),
       Plain(ReadCost{.write_us = 812,
                      .read_us = 3,
                      .lag_us = 1500,
