@@ -145,6 +145,8 @@ std::optional<Refusal> ClaimedChip::Open(const std::string& serial) {
   }
   const FtdiChip& chip = *named.front();
   if (!Drivable(chip)) return Refusal{.why = WhyNotDrivable(chip)};
+  bus_ = chip.bus;
+  address_ = chip.address;
 
   // Held open and locked while the kernel's driver is detached, so that no program takes the
   // tty meanwhile; the tty goes with the driver.
@@ -329,7 +331,14 @@ uint8_t ClaimedChip::EepromInvertBits() {
   return static_cast<uint8_t>(invert);
 }
 
+// A chip pulled out fails whichever transfer it meets, each with a code of its own: one reason
+// for it, whatever the call.
 int ClaimedChip::Exchange(const uint8_t* bytes, int count, uint8_t* samples) {
+  const int error = Transfer(bytes, count, samples);
+  return error != 0 && !OnTheBus() ? ENODEV : error;
+}
+
+int ClaimedChip::Transfer(const uint8_t* bytes, int count, uint8_t* samples) {
   int written = 0;
   int read = 0;
   int empty_reads = 0;
@@ -352,14 +361,44 @@ int ClaimedChip::Exchange(const uint8_t* bytes, int count, uint8_t* samples) {
   return 0;
 }
 
-void ClaimedChip::HandBack() {
+bool ClaimedChip::OnTheBus() const {
+  ftdi_context* context = Ftdi().new_context();
+  if (context == nullptr) return true;
+  bool found = false;
+  {
+    const ChipSearch search(context);
+    found = search.Failure().has_value() ||
+            std::ranges::any_of(search.Chips(), [this](const FtdiChip& chip) {
+              return chip.bus == bus_ && chip.address == address_;
+            });
+  }
+  Ftdi().free_context(context);
+  return found;
+}
+
+std::optional<report::NotHandedBack> ClaimedChip::HandBack() {
+  using report::HandBackStep;
+  std::optional<report::NotHandedBack> failed;
+  const auto step = [&](HandBackStep which, int code) {
+    if (code < 0 && !failed) {
+      failed = report::NotHandedBack{
+          .step = which, .code = code, .words = Ftdi().error_string(context_)};
+    }
+  };
   const uint8_t idle = pins_.Idle();
   uint8_t sample = 0;
-  Exchange(&idle, 1, &sample);
-  Ftdi().set_dtr_rts(context_, 1, 1);
-  Ftdi().set_bitmode(context_, 0, BITMODE_RESET);
-  Ftdi().close_chip(context_);
+  const int error = Exchange(&idle, 1, &sample);
+  // A chip that is gone has nothing to give back.
+  const bool gone = error == ENODEV;
+  if (error != 0 && !gone) {
+    failed = report::NotHandedBack{.step = HandBackStep::kIdleLines, .code = error, .words = {}};
+  }
+  step(HandBackStep::kModemLines, Ftdi().set_dtr_rts(context_, 1, 1));
+  step(HandBackStep::kUartMode, Ftdi().set_bitmode(context_, 0, BITMODE_RESET));
+  step(HandBackStep::kClose, Ftdi().close_chip(context_));
   open_ = false;
+  if (gone) return std::nullopt;
+  return failed;
 }
 
 }  // namespace hardware

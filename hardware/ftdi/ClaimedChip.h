@@ -56,12 +56,14 @@ class ClaimedChip {
   ClaimedChip& operator=(const ClaimedChip&) = delete;
 
   // Writes `count` bytes and reads the sample of each into `samples`, with never more than
-  // the chip's 128 samples unread. 0, or the error the failure stands for.
+  // the chip's 128 samples unread. 0, or the error the failure stands for: ENODEV for a chip
+  // that is no longer on the bus.
   int Exchange(const uint8_t* bytes, int count, uint8_t* samples);
   // Gives the chip back to the kernel's driver with the lines idle, as the tty path leaves
   // them: both released in bit-bang mode and in the UART's modem control, then the UART mode,
-  // then the close.
-  void HandBack();
+  // then the close; every step is tried. The first step that failed, if any, on a chip that is
+  // still there.
+  std::optional<report::NotHandedBack> HandBack();
 
   const FtdiPins& Pins() const { return pins_; }
   // The step set at the open from the chip's clock timed there, in microseconds: what each
@@ -103,9 +105,13 @@ class ClaimedChip {
   static Clocked Evaluate(const Round& round, double late_us);
   Refusal UsbFailure(report::UsbStep step, int code) const;
   uint8_t EepromInvertBits();
+  int Transfer(const uint8_t* bytes, int count, uint8_t* samples);
+  bool OnTheBus() const;
 
   ftdi_context* context_;
   bool open_ = false;
+  int bus_ = 0;
+  int address_ = 0;
   FtdiPins pins_;
   double step_us_ = 0;
   bool timed_ = false;

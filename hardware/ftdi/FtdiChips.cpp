@@ -24,6 +24,14 @@ constexpr uint16_t kFt231xProduct = 0x6015;
 constexpr uint16_t kFt231xBcd = 0x1000;
 constexpr int kStringSize = 128;
 
+// The other FTDI chips a user may name, by product id: constant data, which exit() never
+// destroys while the bus thread may still open a chip.
+struct ChipKind {
+  uint16_t product_id;
+  std::string_view name;
+};
+constexpr ChipKind kOtherChips[] = {{0x6010, "FT2232"}, {0x6011, "FT4232H"}, {0x6014, "FT232H"}};
+
 // The first line of a sysfs attribute, or nothing when it cannot be read.
 std::optional<std::string> Attribute(const fs::path& path) {
   std::ifstream file(path);
@@ -109,14 +117,12 @@ bool Drivable(const FtdiChip& chip) {
 }
 
 report::NotDrivable WhyNotDrivable(const FtdiChip& chip) {
-  static const std::map<uint16_t, std::string> kinds = {
-      {0x6010, "FT2232"}, {0x6011, "FT4232H"}, {0x6014, "FT232H"}};
-  const auto kind = kinds.find(chip.product_id);
+  const auto kind = std::ranges::find(kOtherChips, chip.product_id, &ChipKind::product_id);
   return report::NotDrivable{
       .product_id = chip.product_id,
       .bcd_device = chip.bcd_device,
       .old_ft232 = chip.product_id == kFt232rProduct && chip.bcd_device < kFt232rBcd,
-      .chip = kind == kinds.end() ? "" : kind->second};
+      .chip = std::string(kind == std::end(kOtherChips) ? "" : kind->name)};
 }
 
 ChipSearch::ChipSearch(ftdi_context* context) : context_(context) {

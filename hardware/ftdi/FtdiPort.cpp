@@ -226,16 +226,18 @@ std::optional<Refusal> FtdiPort::OpenAgain() {
   return std::nullopt;
 }
 
+// A hand-back that failed is said once, in one line, whatever else failed after it.
 void HandBackChip(int port) {
   const auto held = Held().find(port);
   if (held == Held().end()) return;
-  held->second->HandBack();
+  if (std::optional<report::NotHandedBack> failed = held->second->HandBack()) {
+    Report(port, held->second->Name(), std::move(*failed));
+  }
   Held().erase(held);
 }
 
 void HandBackAllChips() {
-  for (auto& [port, chip] : Held()) chip->HandBack();
-  Held().clear();
+  while (!Held().empty()) HandBackChip(Held().begin()->first);
 }
 
 }  // namespace hardware

@@ -198,6 +198,24 @@ std::string LostText(const Lost& lost, int port) {
   return text;
 }
 
+std::string NotHandedBackText(const NotHandedBack& failed) {
+  const auto step = [&]() -> std::string {
+    switch (failed.step) {
+      case HandBackStep::kIdleLines:
+        return "its lines could not be released " + Why(failed.code);
+      case HandBackStep::kModemLines:
+        return "its modem lines could not be set (" + failed.words + ")";
+      case HandBackStep::kUartMode:
+        return "its UART mode could not be set (" + failed.words + ")";
+      case HandBackStep::kClose:
+        return "it could not be closed (" + failed.words + ")";
+    }
+    return {};
+  };
+  return "not handed back cleanly: " + step() +
+         "; unplug the adapter and plug it in again to give it back to its driver";
+}
+
 const char kKeepOthers[] = ", so the ports keep their other devices";
 
 }  // namespace
@@ -230,6 +248,7 @@ std::string EnglishText(const PortReport& report, int port) {
                    "interface check fails; switch the interface's power off and on, or unplug "
                    "what holds the bus";
           },
+          [](const NotHandedBack& failed) { return NotHandedBackText(failed); },
           [](const NotChosen& refused) { return "not chosen: " + ChoiceText(refused.why); },
           [](const NotKept& unkept) {
             return "chosen for this run, but not kept for the next start: " + KeepText(unkept.why);

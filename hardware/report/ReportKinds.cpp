@@ -28,6 +28,10 @@ std::string TwoDigitsOf(double value, char point) {
   written = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed,
                           std::max(0, 1 - magnitude));
   std::string number(text, written.ptr);
+  if (number.find('.') != std::string::npos) {
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+  }
   std::ranges::replace(number, '.', point);
   return number;
 }
@@ -45,6 +49,11 @@ MsFigure MsFigureOf(double us, char point) {
 
 bool IsLoss(const PortReport& report) {
   return std::holds_alternative<report::Lost>(report.kind);
+}
+
+bool IsReadCost(const PortReport& report) {
+  return std::holds_alternative<report::ReadCost>(report.kind) ||
+         std::holds_alternative<report::BatchedReadCost>(report.kind);
 }
 
 }  // namespace hardware

@@ -192,6 +192,19 @@ struct BatchedReadCost {
 };
 // SDA stays low through the bus clear's nine clocks.
 struct SdaHeldLow {};
+// A chip's hand-back to the kernel's driver failed at a step: its lines may not be idle, or
+// the driver may not have it back.
+enum class HandBackStep {
+  kIdleLines,   // the exchange of the idle byte
+  kModemLines,  // ftdi_setdtr_rts
+  kUartMode,    // ftdi_set_bitmode with BITMODE_RESET
+  kClose,       // ftdi_usb_close
+};
+struct NotHandedBack {
+  HandBackStep step = HandBackStep::kIdleLines;
+  int code = 0;       // libftdi's return value, or the exchange's errno
+  std::string words;  // libftdi's own words for it; empty for the exchange
+};
 struct NotChosen {
   ChoiceReason why;
 };
@@ -217,7 +230,7 @@ struct ConsoleListNotReadable {
 };
 
 using Kind = std::variant<Refused, Lost, FailsAgain, Back, BackBut, LineCallFailed, ReadCost,
-                          BatchedReadCost, SdaHeldLow, NotChosen, NotKept, PortMapNotRegular,
+                          BatchedReadCost, SdaHeldLow, NotHandedBack, NotChosen, NotKept, PortMapNotRegular,
                           PortMapNotReadable, PortMapBadLines, ConsoleListNotReadable>;
 
 // Where velkor's udev rule for the FTDI chips is installed.
@@ -245,6 +258,8 @@ struct PortReport {
 
 // The device went away: a loss, which the window keeps in sight after later lines.
 bool IsLoss(const PortReport& report);
+// What one converter read costs on a device: a tty's figures or a chip's batch.
+bool IsReadCost(const PortReport& report);
 
 // The visitor of a kind: one function for each of its types.
 template <class... Functions>

@@ -284,6 +284,25 @@ QString BatchedReadCostText(const BatchedReadCost& cost) {
          " (an einer eingebauten Schnittstelle: " + Ms(cost.native_us) + ")";
 }
 
+QString NotHandedBackText(const NotHandedBack& failed) {
+  const QString code = QString("libftdi-Fehler %1").arg(failed.code);
+  const auto step = [&]() -> QString {
+    switch (failed.step) {
+      case HandBackStep::kIdleLines:
+        return "seine Leitungen ließen sich nicht freigeben " + Why(failed.code);
+      case HandBackStep::kModemLines:
+        return "seine Modemleitungen ließen sich nicht setzen (" + code + ")";
+      case HandBackStep::kUartMode:
+        return "sein serieller Modus ließ sich nicht einschalten (" + code + ")";
+      case HandBackStep::kClose:
+        return "er ließ sich nicht schließen (" + code + ")";
+    }
+    return {};
+  };
+  return "nicht sauber zurückgegeben: " + step() +
+         "; den Adapter ab- und wieder anstecken, damit sein Treiber ihn wieder hat";
+}
+
 QString LostText(const Lost& lost, int port, Where where) {
   QString text = "verloren " + Why(lost.error) +
                  "; bis das Gerät wieder da ist, werden seine Leitungen als tief gelesen, dann "
@@ -318,6 +337,7 @@ QString GermanText(const hardware::PortReport& report, int port, Where where) {
           },
           [](const ReadCost& cost) { return ReadCostText(cost); },
           [](const BatchedReadCost& cost) { return BatchedReadCostText(cost); },
+          [](const NotHandedBack& failed) { return NotHandedBackText(failed); },
           [](const SdaHeldLow&) -> QString {
             return "SDA wird von einem Gerät am Bus tief gehalten; neun Takte haben ihn nicht "
                    "freigegeben, daher scheitert die Interface-Prüfung; das Interface aus- und "

@@ -88,6 +88,12 @@ std::optional<PortSaid> LastLoss(int port) {
   return Said(*loss);
 }
 
+std::optional<PortSaid> ReadCost(const QString& device) {
+  const std::optional<hardware::PortLine> cost = hardware::LastReadCost(device.toStdString());
+  if (!cost) return std::nullopt;
+  return Said(*cost);
+}
+
 std::optional<bool> Opened(int port) {
   return hardware::PortOpened(port);
 }

@@ -243,6 +243,20 @@ std::vector<ReportCase> MakeCases() {
             "SDA wird von einem Gerät am Bus tief gehalten; neun Takte haben ihn nicht "
             "freigegeben, daher scheitert die Interface-Prüfung; das Interface aus- und wieder "
             "einschalten, oder abziehen, was den Bus hält"),
+      Plain(NotHandedBack{.step = HandBackStep::kIdleLines, .code = EIO, .words = ""},
+            "not handed back cleanly: its lines could not be released (Input/output error); "
+            "unplug the adapter and plug it in again to give it back to its driver",
+            "nicht sauber zurückgegeben: seine Leitungen ließen sich nicht freigeben "
+            "(Ein-/Ausgabefehler); den Adapter ab- und wieder anstecken, damit sein Treiber ihn "
+            "wieder hat"),
+      Plain(NotHandedBack{.step = HandBackStep::kUartMode,
+                          .code = -1,
+                          .words = "can't enable bitbang mode"},
+            "not handed back cleanly: its UART mode could not be set (can't enable bitbang "
+            "mode); unplug the adapter and plug it in again to give it back to its driver",
+            "nicht sauber zurückgegeben: sein serieller Modus ließ sich nicht einschalten "
+            "(libftdi-Fehler -1); den Adapter ab- und wieder anstecken, damit sein Treiber ihn "
+            "wieder hat"),
       Plain(NotChosen{ControlCharacter{}}, "not chosen: holds a control character or a line break",
             "nicht gewählt: enthält ein Steuerzeichen oder einen Zeilenumbruch"),
       Plain(NotChosen{BlankAtEnd{}}, "not chosen: begins or ends in a blank",
