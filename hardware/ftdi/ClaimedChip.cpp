@@ -69,31 +69,6 @@ constexpr int64_t kTimingUs = 150'000;
 // How late the host may see a run's end: an exchange, or a latency period where that is longer.
 constexpr int64_t kLatencyUs = int64_t{kLatencyMs} * 1000;
 
-// The errno a libusb error stands for, for the lines that say why.
-int ErrnoOf(int usb_error) {
-  switch (usb_error) {
-    case LIBUSB_ERROR_ACCESS:
-      return EACCES;
-    case LIBUSB_ERROR_NO_DEVICE:
-    case kNoDevice:
-      return ENODEV;
-    case LIBUSB_ERROR_NOT_FOUND:
-      return ENOENT;
-    case LIBUSB_ERROR_BUSY:
-      return EBUSY;
-    case LIBUSB_ERROR_TIMEOUT:
-      return ETIMEDOUT;
-    case LIBUSB_ERROR_PIPE:
-      return EPIPE;
-    case LIBUSB_ERROR_OVERFLOW:
-      return EOVERFLOW;
-    case LIBUSB_ERROR_NO_MEM:
-      return ENOMEM;
-    default:
-      return EIO;
-  }
-}
-
 }  // namespace
 
 uint8_t FtdiPins::Byte(bool rts_high, bool dtr_high) const {
@@ -129,12 +104,21 @@ std::optional<Refusal> ClaimedChip::Open(const std::string& serial) {
   if (search.Failure()) return Refusal{.error = ENODEV, .why = *search.Failure(), .gone = true};
   std::vector<const FtdiChip*> named;
   const FtdiChip* unreadable = nullptr;
+  const FtdiChip* unopened = nullptr;
   for (const FtdiChip& chip : search.Chips()) {
     if (chip.serial == serial) named.push_back(&chip);
     if (chip.access_denied) unreadable = &chip;
+    if (chip.open_error != 0) unopened = &chip;
   }
   if (named.empty() && unreadable != nullptr) {
     return Refusal{.error = EACCES, .why = NoAccess(*unreadable)};
+  }
+  // A chip whose serial number could not be read may be the one named: it is tried again as a
+  // device that was just plugged in.
+  if (named.empty() && unopened != nullptr) {
+    if (unopened->open_error == EBUSY) return Refusal{.error = EBUSY, .why = report::Busy{}};
+    return Refusal{.error = EPROTO,
+                   .why = report::UsbOpenFailed{.error = unopened->open_error}};
   }
   if (named.empty()) return Refusal{.error = ENOENT, .why = report::NoSuchDevice{}, .gone = true};
   if (named.size() > 1) {
@@ -175,7 +159,7 @@ std::optional<Refusal> ClaimedChip::TakeFromDriver(const FtdiChip& chip) {
     if (probed == LIBUSB_ERROR_NO_DEVICE) {
       return Refusal{.error = ENODEV, .why = report::NoSuchDevice{}, .gone = true};
     }
-    return Refusal{.error = EPROTO, .why = report::UsbOpenFailed{.error = ErrnoOf(probed)}};
+    return Refusal{.error = EPROTO, .why = report::UsbOpenFailed{.error = ErrnoOfUsb(probed)}};
   }
   Ftdi().close_handle(handle);
   const int opened = Ftdi().open_chip(context_, chip.device);
@@ -350,7 +334,7 @@ int ClaimedChip::Transfer(const uint8_t* bytes, int count, uint8_t* samples) {
     }
     const int due = std::min(written - read, kPacketSamples);
     const int got = Ftdi().read_data(context_, samples + read, due);
-    if (got < 0) return ErrnoOf(got);
+    if (got < 0) return got == kNoDevice ? ENODEV : ErrnoOfUsb(got);
     if (got > 0) {
       read += got;
       empty_reads = 0;

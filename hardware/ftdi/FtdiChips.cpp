@@ -1,6 +1,7 @@
 #include "FtdiChips.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -88,12 +89,16 @@ void FillFromDescriptors(ftdi_context* context, FtdiChip& chip) {
     chip.access_denied = true;
     return;
   }
-  if (opened < 0) return;
+  if (opened < 0) {
+    chip.open_error = ErrnoOfUsb(opened);
+    return;
+  }
   Ftdi().close_handle(handle);
   char product[kStringSize] = "";
   char serial[kStringSize] = "";
   if (Ftdi().get_strings(context, chip.device, nullptr, 0, product, sizeof product,
                          chip.has_serial ? serial : nullptr, sizeof serial) < 0) {
+    chip.open_error = EIO;
     return;
   }
   chip.product = product;
@@ -101,6 +106,29 @@ void FillFromDescriptors(ftdi_context* context, FtdiChip& chip) {
 }
 
 }  // namespace
+
+int ErrnoOfUsb(int usb_error) {
+  switch (usb_error) {
+    case LIBUSB_ERROR_ACCESS:
+      return EACCES;
+    case LIBUSB_ERROR_NO_DEVICE:
+      return ENODEV;
+    case LIBUSB_ERROR_NOT_FOUND:
+      return ENOENT;
+    case LIBUSB_ERROR_BUSY:
+      return EBUSY;
+    case LIBUSB_ERROR_TIMEOUT:
+      return ETIMEDOUT;
+    case LIBUSB_ERROR_PIPE:
+      return EPIPE;
+    case LIBUSB_ERROR_OVERFLOW:
+      return EOVERFLOW;
+    case LIBUSB_ERROR_NO_MEM:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
 
 std::optional<std::string> FtdiSerialOf(std::string_view device) {
   if (!device.starts_with(kPrefix)) return std::nullopt;
@@ -167,7 +195,7 @@ std::vector<FtdiChip> ListDrivableChips() {
     for (FtdiChip chip : search.Chips()) {
       if (!Drivable(chip)) continue;
       const bool own_serial = !chip.serial.empty() && serials[chip.serial] == 1;
-      if (!own_serial && !chip.access_denied) continue;
+      if (!own_serial && !chip.access_denied && chip.open_error == 0) continue;
       chip.device = nullptr;
       listed.push_back(std::move(chip));
     }

@@ -234,6 +234,11 @@ void FtdiModel::DenyAccess(ChipModel& chip, bool denied) {
   Of(chip).no_access = denied;
 }
 
+void FtdiModel::FailOpens(ChipModel& chip, int usb_error) {
+  std::lock_guard lock(mutex_);
+  Of(chip).open_error = usb_error;
+}
+
 void FtdiModel::ClaimElsewhere(ChipModel& chip, bool claimed) {
   std::lock_guard lock(mutex_);
   Of(chip).claimed_elsewhere = claimed;
@@ -378,6 +383,7 @@ int FtdiModel::OpenHandle(libusb_device* device, libusb_device_handle** handle) 
   const Device* usb = DeviceOf(device);
   if (!usb->Present()) return LIBUSB_ERROR_NO_DEVICE;
   if (usb->plugged->no_access) return LIBUSB_ERROR_ACCESS;
+  if (usb->plugged->open_error != 0) return usb->plugged->open_error;
   *handle = reinterpret_cast<libusb_device_handle*>(device);
   return 0;
 }
@@ -386,7 +392,7 @@ int FtdiModel::OpenChip(ftdi_context* context, libusb_device* device) {
   std::lock_guard lock(mutex_);
   Device* usb = DeviceOf(device);
   Plugged& plugged = *usb->plugged;
-  if (!usb->Present() || plugged.no_access) {
+  if (!usb->Present() || plugged.no_access || plugged.open_error != 0) {
     context->error_str = "libusb_open() failed";
     return kOpenFailed;
   }

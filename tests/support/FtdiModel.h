@@ -46,6 +46,8 @@ class FtdiModel {
   void PlugBackIn(ChipModel& chip);
   // The user has no access to its device node (no udev rule).
   void DenyAccess(ChipModel& chip, bool denied);
+  // Its device cannot be opened for a while with this libusb error (0: it can again).
+  void FailOpens(ChipModel& chip, int usb_error);
   // Another program has claimed its interface.
   void ClaimElsewhere(ChipModel& chip, bool claimed);
   // The chip stops taking bytes: writes stall, reads bring nothing.
@@ -82,6 +84,7 @@ class FtdiModel {
     int address = 0;
     bool no_access = false;
     bool claimed_elsewhere = false;
+    int open_error = 0;  // libusb's, for an open that fails
     std::optional<int64_t> pull_at;  // the clocked byte after which it goes
     ftdi_context* claimed_by = nullptr;
     unsigned latency_ms = 16;

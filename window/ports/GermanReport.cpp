@@ -26,8 +26,10 @@ QString UsbPlace(int bus, int address) {
 }
 
 // What to do instead of a device that cannot be used.
-QString AnotherDevice(int port, Where where) {
-  const QString variable = QString("HARDWARE_COM%1=/dev/serial/by-id/... (oder =sim)").arg(port);
+QString AnotherDevice(int port, Where where, const QString& chip) {
+  const QString variable =
+      QString("HARDWARE_COM%1=/dev/serial/by-id/... (oder =%2sim)")
+          .arg(QString::number(port), chip.isEmpty() ? QString() : chip + ", oder =");
   switch (where) {
     case Where::kToolTip:
       return QString(
@@ -206,9 +208,9 @@ QString ReasonText(const OpenReason& why) {
       why);
 }
 
-QString RefusalText(const OpenReason& why, int port, Where where) {
+QString RefusalText(const OpenReason& why, int port, Where where, const QString& chip) {
   const bool another = std::visit([](const auto& reason) { return reason.kAnotherDevice; }, why);
-  const QString hint = another ? AnotherDevice(port, where) : QString();
+  const QString hint = another ? AnotherDevice(port, where, chip) : QString();
   return ReasonText(why) + (hint.isEmpty() ? "" : "; " + hint);
 }
 
@@ -315,10 +317,10 @@ const char kKeepOthers[] = ", daher behalten die Anschlüsse ihre anderen Gerät
 
 }  // namespace
 
-QString GermanText(const hardware::PortReport& report, int port, Where where) {
+QString GermanText(const hardware::PortReport& report, int port, Where where, const QString& chip) {
   return std::visit(
       Overloaded{
-          [&](const Refused& refused) { return RefusalText(refused.why, port, where); },
+          [&](const Refused& refused) { return RefusalText(refused.why, port, where, chip); },
           [&](const Lost& lost) { return LostText(lost, port, where); },
           [](const FailsAgain& again) {
             return "fällt gleich nach dem Öffnen wieder aus " + Why(again.error) +
@@ -329,7 +331,7 @@ QString GermanText(const hardware::PortReport& report, int port, Where where) {
           },
           [](const Back&) -> QString { return "wieder da, neu geöffnet"; },
           [&](const BackBut& back) {
-            return "wieder da, aber " + RefusalText(back.why, port, where);
+            return "wieder da, aber " + RefusalText(back.why, port, where, chip);
           },
           [](const LineCallFailed& failed) {
             return "ein Leitungsaufruf ist fehlgeschlagen " + Why(failed.error) +

@@ -48,7 +48,19 @@ QStringList PortStatus::StateLines(int port, Where where) const {
   const std::vector<PortSaid> said = ports_.said_since(port, 0);
   const auto found = checks_.find(port);
   const Check* check = found == checks_.end() ? nullptr : &found->second;
-  const auto text = [&](const PortSaid& line) { return GermanText(*line.report, port, where); };
+  // A chip listed in the menu is named beside the link that the hint names.
+  QString chip;
+  if (where != Where::kMessage) {
+    for (const PortDevice& device : ports_.devices()) {
+      if (device.usable && device.path.startsWith("ftdi:")) {
+        chip = device.path;
+        break;
+      }
+    }
+  }
+  const auto text = [&](const PortSaid& line) {
+    return GermanText(*line.report, port, where, chip);
+  };
 
   // A port that did not open has its reason in the library's line; the failed check only
   // follows from it.

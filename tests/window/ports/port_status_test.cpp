@@ -64,6 +64,7 @@ struct Library {
     };
     services.opened = [this](int port) -> std::optional<bool> { return opened[port]; };
     services.direct_chip = [](const QString&) -> std::optional<PortDevice> { return std::nullopt; };
+    services.devices = [] { return std::vector<PortDevice>{}; };
     return services;
   }
 };
@@ -134,6 +135,23 @@ TEST_F(PortStatusTest, TheCostLineOfTheDeviceStaysWhateverTheOrderOfTheChecks) {
   library_.opened[1] = false;
   Check(1, library_.said.size(), "SCL not high ");
   EXPECT_EQ(status_.StateLines(1, Where::kToolTip).size(), 1);
+}
+
+// The hint of what to name instead names a chip the menu lists.
+TEST_F(PortStatusTest, TheHintNamesAChipTheMenuLists) {
+  library_.Say(hardware::report::Refused{hardware::report::NoSuchDevice{}}, now_);
+  const QString hint = "HARDWARE_COM1=/dev/serial/by-id/... (oder =sim)";
+  EXPECT_TRUE(status_.StateLines(1, Where::kMenu).join(" ").contains(hint));
+  services_.devices = [] {
+    return std::vector<PortDevice>{{.path = "/dev/ttyS4", .shown = "/dev/ttyS4"},
+                                   {.path = "ftdi:A10K7Q3D", .shown = "FT232R USB UART A10K7Q3D"}};
+  };
+  for (const Where where : {Where::kMenu, Where::kToolTip}) {
+    EXPECT_TRUE(status_.StateLines(1, where)
+                    .join(" ")
+                    .contains("HARDWARE_COM1=/dev/serial/by-id/... (oder =ftdi:A10K7Q3D, oder =sim)"))
+        << status_.StateLines(1, where).join(" ").toStdString();
+  }
 }
 
 TEST_F(PortStatusTest, TheLastThingSaidWithItsTimeAndTheDateWhenNotToday) {
