@@ -59,7 +59,7 @@ constexpr int kHighestBaudrate = 750'000;  // the FT232R's 3 Mbaud, over libftdi
 // kMostUncertain is done again slower, while the timing stays within kTimingUs.
 constexpr int kTimedRun = 124;
 constexpr int64_t kRunUs = 15'000;
-constexpr double kMostUncertain = 0.1;
+constexpr double kMostUncertain = 0.15;
 constexpr double kSlowerAtMost = 8;
 // How much longer than just enough a round's difference is aimed at, at first and after a
 // round that was too short.
