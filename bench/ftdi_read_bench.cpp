@@ -198,8 +198,8 @@ int main(int argc, char* argv[]) {
         batched ? "as one batch" : "one primitive at a time", f.median_ms, f.p90_ms, f.transfers,
         f.reads, 100 * f.share);
     if (batched) {
-      std::printf("%-24s on the wires median %7.2f ms, the chip's step %.1f us\n", "", f.wires_median_ms,
-                  f.step_us);
+      std::printf("%-24s on the wires median %7.2f ms, the chip's step %.1f us\n", "",
+                  f.wires_median_ms, f.step_us);
     }
     std::fflush(stdout);
   }
@@ -212,9 +212,10 @@ int main(int argc, char* argv[]) {
   for (const double step_us : {figures[1].step_us, 10.0}) {
     if (step_us <= 0) continue;
     const auto [ms, wires_ms] = PlainProgram(step_us);
-    std::printf("a plain libftdi program at a %4.1f us step: read median %5.2f ms, on the wires "
-                "%5.2f ms\n",
-                step_us, ms, wires_ms);
+    std::printf(
+        "a plain libftdi program at a %4.1f us step: read median %5.2f ms, on the wires "
+        "%5.2f ms\n",
+        step_us, ms, wires_ms);
   }
   if (figures[1].median_ms > 0) {
     std::printf("velkor's batched read / the floor of 426 x 10 us: %.2f times on the wires\n",

@@ -10,6 +10,7 @@
 #include "CheckedOpen.h"
 #include "Clock.h"
 #include "DeviceFolders.h"
+#include "FtdiCodes.h"
 #include "PosixCalls.h"
 
 namespace hardware {
@@ -29,12 +30,6 @@ constexpr int kMaxUnread = 128;
 // Reads that bring no sample, each ended by the 1 ms latency timer: about 0.5 s of a chip
 // that has stopped.
 constexpr int kMaxEmptyReads = 500;
-// libftdi's ftdi_usb_open_dev: the claim of the interface failed, and the permission to
-// detach the kernel's driver is missing.
-constexpr int kClaimFailed = -5;
-constexpr int kNoPermission = -8;
-// libftdi's code for a context with no device open.
-constexpr int kNoDevice = -666;
 
 report::NoUsbAccess NoAccess(const FtdiChip& chip) {
   return report::NoUsbAccess{.bus = chip.bus, .address = chip.address};
@@ -117,8 +112,7 @@ std::optional<Refusal> ClaimedChip::Open(const std::string& serial) {
   // device that was just plugged in.
   if (named.empty() && unopened != nullptr) {
     if (unopened->open_error == EBUSY) return Refusal{.error = EBUSY, .why = report::Busy{}};
-    return Refusal{.error = EPROTO,
-                   .why = report::UsbOpenFailed{.error = unopened->open_error}};
+    return Refusal{.error = EPROTO, .why = report::UsbOpenFailed{.error = unopened->open_error}};
   }
   if (named.empty()) return Refusal{.error = ENOENT, .why = report::NoSuchDevice{}, .gone = true};
   if (named.size() > 1) {
@@ -163,8 +157,8 @@ std::optional<Refusal> ClaimedChip::TakeFromDriver(const FtdiChip& chip) {
   }
   Ftdi().close_handle(handle);
   const int opened = Ftdi().open_chip(context_, chip.device);
-  if (opened == kClaimFailed) return Refusal{.error = EBUSY, .why = report::Busy{}};
-  if (opened == kNoPermission) return Refusal{.error = EACCES, .why = NoAccess(chip)};
+  if (opened == kFtdiClaimFailed) return Refusal{.error = EBUSY, .why = report::Busy{}};
+  if (opened == kFtdiNoPermission) return Refusal{.error = EACCES, .why = NoAccess(chip)};
   if (opened < 0) return UsbFailure(report::UsbStep::kOpen, opened);
   open_ = true;
   return std::nullopt;
@@ -228,8 +222,9 @@ ClaimedChip::Clocked ClaimedChip::Evaluate(const Round& round, double late_us) {
   const double chip_us = constant_us * kTimedRun / round.faster;
   if (faster_us - chip_us > chip_us / 2) return Clocked{.slower_by = kSlowerAtMost};
   if (late_us > kMostUncertain * difference_us) {
-    return Clocked{.slower_by = std::clamp(kAimedLongerAgain * late_us / kMostUncertain / difference_us,
-                                           2.0, kSlowerAtMost)};
+    return Clocked{.slower_by =
+                       std::clamp(kAimedLongerAgain * late_us / kMostUncertain / difference_us, 2.0,
+                                  kSlowerAtMost)};
   }
   return Clocked{.constant_us = constant_us, .uncertain = late_us / difference_us};
 }
@@ -245,7 +240,8 @@ std::optional<Refusal> ClaimedChip::SetTheStep() {
     return Refusal{.error = error, .why = report::NoBitBangAnswer{.error = error}};
   }
   const double late_us = static_cast<double>(std::max(exchange_us, kLatencyUs));
-  double difference_us = std::max(static_cast<double>(kRunUs), kAimedLonger * late_us / kMostUncertain);
+  double difference_us =
+      std::max(static_cast<double>(kRunUs), kAimedLonger * late_us / kMostUncertain);
   int faster = static_cast<int>(kFormulaUs * kTimedRun / difference_us);
   bool first = true;
   std::optional<Clocked> clocked;
@@ -261,9 +257,9 @@ std::optional<Refusal> ClaimedChip::SetTheStep() {
     if (round.refused < 0) break;
     first = false;
     if (round.slower_us == 0) {
-      faster = std::min(kHighestBaudrate,
-                        static_cast<int>(faster * static_cast<double>(round.faster_us) /
-                                         difference_us));
+      faster =
+          std::min(kHighestBaudrate,
+                   static_cast<int>(faster * static_cast<double>(round.faster_us) / difference_us));
       continue;
     }
     const Clocked found = Evaluate(round, late_us);
@@ -277,10 +273,8 @@ std::optional<Refusal> ClaimedChip::SetTheStep() {
   }
   timed_ = clocked.has_value();
   const double constant_us = clocked ? clocked->constant_us : kFormulaUs / kFastestClock;
-  const double level_us =
-      kLevelUs * (1 + kUnevenPulses) / (1 - (clocked ? clocked->uncertain : 0));
-  const int setting =
-      std::clamp(static_cast<int>(constant_us / level_us), 1, kHighestBaudrate);
+  const double level_us = kLevelUs * (1 + kUnevenPulses) / (1 - (clocked ? clocked->uncertain : 0));
+  const int setting = std::clamp(static_cast<int>(constant_us / level_us), 1, kHighestBaudrate);
   if (const int set = Ftdi().set_baudrate(context_, setting); set < 0) {
     return UsbFailure(report::UsbStep::kStep, set);
   }
@@ -300,8 +294,10 @@ int ClaimedChip::TimeIdleRun(int count, int64_t* took_us) {
 
 Refusal ClaimedChip::UsbFailure(report::UsbStep step, int code) const {
   return Refusal{.error = EPROTO,
-                 .why = report::UsbStepFailed{
-                     .step = step, .code = code, .words = Ftdi().error_string(context_)}};
+                 .why = report::UsbStepFailed{.step = step,
+                                              .code = code,
+                                              .problem = ProblemOf(step, code),
+                                              .words = Ftdi().error_string(context_)}};
 }
 
 // Where the EEPROM cannot be read, no pin is taken as inverted; the interface check catches
@@ -329,12 +325,12 @@ int ClaimedChip::Transfer(const uint8_t* bytes, int count, uint8_t* samples) {
   while (read < count) {
     if (const int room = std::min(count - written, kMaxUnread - (written - read)); room > 0) {
       const int put = Ftdi().write_data(context_, bytes + written, room);
-      if (put < 0) return put == kNoDevice ? ENODEV : EIO;
+      if (put < 0) return put == kFtdiNoDevice ? ENODEV : EIO;
       written += put;
     }
     const int due = std::min(written - read, kPacketSamples);
     const int got = Ftdi().read_data(context_, samples + read, due);
-    if (got < 0) return got == kNoDevice ? ENODEV : ErrnoOfUsb(got);
+    if (got < 0) return got == kFtdiNoDevice ? ENODEV : ErrnoOfUsb(got);
     if (got > 0) {
       read += got;
       empty_reads = 0;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "DeviceFolders.h"
+#include "FtdiCodes.h"
 
 namespace hardware {
 
@@ -156,7 +157,8 @@ report::NotDrivable WhyNotDrivable(const FtdiChip& chip) {
 ChipSearch::ChipSearch(ftdi_context* context) : context_(context) {
   // Vendor and product 0 ask for every FTDI chip libftdi knows.
   if (const int found = Ftdi().find_all(context_, &list_, 0, 0); found < 0) {
-    failure_ = report::UsbNotSearchable{.code = found, .words = Ftdi().error_string(context_)};
+    failure_ = report::UsbNotSearchable{
+        .code = found, .problem = SearchProblemOf(found), .words = Ftdi().error_string(context_)};
     return;
   }
   for (ftdi_device_list* entry = list_; entry != nullptr; entry = entry->next) {

@@ -179,8 +179,8 @@ std::string BatchedReadCostText(const BatchedReadCost& cost) {
                        "chip, so each primitive holds its level for one step as on the fastest "
                        "chip there is, at least " +
                            step + ", and the read is slower") +
-         "; so one converter read takes " + Ms(cost.read_us) + " (a native port: " +
-         Ms(cost.native_us) + ")";
+         "; so one converter read takes " + Ms(cost.read_us) +
+         " (a native port: " + Ms(cost.native_us) + ")";
 }
 
 std::string LostText(const Lost& lost, int port) {

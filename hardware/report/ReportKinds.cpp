@@ -24,7 +24,8 @@ std::string TwoDigitsOf(double value, char point) {
       std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 1);
   double rounded = 0;
   std::from_chars(text, written.ptr, rounded);
-  const int magnitude = rounded == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::abs(rounded))));
+  const int magnitude =
+      rounded == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::abs(rounded))));
   written = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed,
                           std::max(0, 1 - magnitude));
   std::string number(text, written.ptr);

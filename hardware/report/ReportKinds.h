@@ -59,9 +59,33 @@ struct NoMemoryForChip {
   static constexpr bool kAnotherDevice = false;
 };
 // libftdi's enumeration failed: its code and its own words.
+// What one of libftdi's return values means for the call that gave it (FtdiCodes in the
+// chip's room tells them apart), for the window's words; kUnknown keeps the code alone.
+enum class UsbProblem {
+  kUnknown,
+  kNoMemory,
+  kDeviceList,
+  kDeviceDescriptor,
+  kConfiguration,
+  kLibusbOpen,
+  kReset,
+  kBaudrate,
+  kConfigDescriptor,
+  kDetach,
+  kReadConfiguration,
+  kReadLatency,
+  kModemLines,
+  kUnavailable,
+  kLatencyRange,
+  kLatency,
+  kReadBuffer,
+  kBitMode,
+  kBadBaudrate,
+};
 struct UsbNotSearchable {
   static constexpr bool kAnotherDevice = true;
   int code = 0;
+  UsbProblem problem = UsbProblem::kUnknown;
   std::string words;
 };
 // The chip's USB device at `bus` and `address` is not the user's.
@@ -103,7 +127,8 @@ enum class UsbStep {
 struct UsbStepFailed {
   static constexpr bool kAnotherDevice = true;
   UsbStep step = UsbStep::kOpen;
-  int code = 0;       // libftdi's return value
+  int code = 0;  // libftdi's return value
+  UsbProblem problem = UsbProblem::kUnknown;
   std::string words;  // libftdi's own words for it
 };
 // The first exchange in synchronous bit-bang mode failed.
@@ -229,9 +254,10 @@ struct ConsoleListNotReadable {
   std::string path;
 };
 
-using Kind = std::variant<Refused, Lost, FailsAgain, Back, BackBut, LineCallFailed, ReadCost,
-                          BatchedReadCost, SdaHeldLow, NotHandedBack, NotChosen, NotKept, PortMapNotRegular,
-                          PortMapNotReadable, PortMapBadLines, ConsoleListNotReadable>;
+using Kind =
+    std::variant<Refused, Lost, FailsAgain, Back, BackBut, LineCallFailed, ReadCost,
+                 BatchedReadCost, SdaHeldLow, NotHandedBack, NotChosen, NotKept, PortMapNotRegular,
+                 PortMapNotReadable, PortMapBadLines, ConsoleListNotReadable>;
 
 // Where velkor's udev rule for the FTDI chips is installed.
 inline constexpr char kUdevRule[] = "/usr/lib/udev/rules.d/60-velkor-ftdi.rules";

@@ -176,7 +176,6 @@ int64_t FtdiModel::NowUs() const {
   return clock_ != nullptr ? clock_->now_us.load() : SteadyUs() - started_us_;
 }
 
-
 void FtdiModel::Event(Plugged& plugged, const std::string& event) {
   plugged.events.push_back(event);
   if (!log_file_.empty()) std::ofstream(log_file_, std::ios::app) << event << std::endl;

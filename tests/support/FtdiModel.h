@@ -84,7 +84,7 @@ class FtdiModel {
     int address = 0;
     bool no_access = false;
     bool claimed_elsewhere = false;
-    int open_error = 0;  // libusb's, for an open that fails
+    int open_error = 0;              // libusb's, for an open that fails
     std::optional<int64_t> pull_at;  // the clocked byte after which it goes
     ftdi_context* claimed_by = nullptr;
     unsigned latency_ms = 16;
@@ -118,8 +118,7 @@ class FtdiModel {
   Device* DeviceOf(libusb_device* device) const;
   void RunChip(Plugged& plugged, std::optional<int64_t> until_us = std::nullopt);
   Plugged& Of(const ChipModel& chip) const;
-  std::vector<uint8_t> NextPacket(std::unique_lock<std::mutex>& lock, Plugged& plugged,
-                                  bool first);
+  std::vector<uint8_t> NextPacket(std::unique_lock<std::mutex>& lock, Plugged& plugged, bool first);
   void Release(ftdi_context* context, Session& session);
 
   // The calls of the table.

@@ -68,55 +68,49 @@ QString NeverDrivenText(const NeverDriven& never) {
                                 "wird nie angesteuert";
 }
 
-// libftdi's return values, which mean something else for each call.
-QString CodeWords(UsbStep step, int code) {
-  struct Words {
-    UsbStep step;
-    int code;
-    const char* words;
-  };
-  static const Words kWords[] = {
-      {UsbStep::kOpen, -3, "die USB-Konfiguration lässt sich nicht setzen"},
-      {UsbStep::kOpen, -4, "libusb kann das Gerät nicht öffnen"},
-      {UsbStep::kOpen, -5, "das Gerät lässt sich nicht belegen"},
-      {UsbStep::kOpen, -6, "der Chip lässt sich nicht zurücksetzen"},
-      {UsbStep::kOpen, -7, "die Übertragungsrate lässt sich nicht setzen"},
-      {UsbStep::kOpen, -8, "keine Berechtigung"},
-      {UsbStep::kOpen, -9, "der Gerätedeskriptor ist nicht lesbar"},
-      {UsbStep::kOpen, -10, "der Konfigurationsdeskriptor ist nicht lesbar"},
-      {UsbStep::kOpen, -11, "der Treiber des Kernels lässt sich nicht lösen"},
-      {UsbStep::kOpen, -12, "die USB-Konfiguration ist nicht lesbar"},
-      {UsbStep::kOpen, -13, "die Latenzzeit ist nicht lesbar"},
-      {UsbStep::kModemLines, -1, "RTS und DTR lassen sich nicht setzen"},
-      {UsbStep::kModemLines, -2, "das USB-Gerät ist nicht verfügbar"},
-      {UsbStep::kLatencyTimer, -1, "die Latenz liegt nicht zwischen 1 und 255 ms"},
-      {UsbStep::kLatencyTimer, -2, "die Latenzzeit lässt sich nicht setzen"},
-      {UsbStep::kLatencyTimer, -3, "das USB-Gerät ist nicht verfügbar"},
-      {UsbStep::kChunkSize, -1, "kein Speicher für den Lesepuffer"},
-      {UsbStep::kBitMode, -1, "der Bit-Bang-Modus lässt sich nicht einschalten"},
-      {UsbStep::kBitMode, -2, "das USB-Gerät ist nicht verfügbar"},
-      {UsbStep::kStep, -1, "die Übertragungsrate ist ungültig"},
-      {UsbStep::kStep, -2, "die Übertragungsrate lässt sich nicht setzen"},
-      {UsbStep::kStep, -3, "das USB-Gerät ist nicht verfügbar"},
-  };
-  for (const Words& known : kWords) {
-    if (known.step == step && known.code == code) return known.words;
+// What one of libftdi's return values means, as the chip's room tells it.
+QString ProblemWords(UsbProblem problem, int code) {
+  switch (problem) {
+    case UsbProblem::kUnknown:
+      break;
+    case UsbProblem::kNoMemory:
+      return "nicht genug Speicher";
+    case UsbProblem::kDeviceList:
+      return "die Liste der USB-Geräte ist nicht lesbar";
+    case UsbProblem::kDeviceDescriptor:
+      return "der Gerätedeskriptor ist nicht lesbar";
+    case UsbProblem::kConfiguration:
+      return "die USB-Konfiguration lässt sich nicht setzen";
+    case UsbProblem::kLibusbOpen:
+      return "libusb kann das Gerät nicht öffnen";
+    case UsbProblem::kReset:
+      return "der Chip lässt sich nicht zurücksetzen";
+    case UsbProblem::kBaudrate:
+      return "die Übertragungsrate lässt sich nicht setzen";
+    case UsbProblem::kConfigDescriptor:
+      return "der Konfigurationsdeskriptor ist nicht lesbar";
+    case UsbProblem::kDetach:
+      return "der Treiber des Kernels lässt sich nicht lösen";
+    case UsbProblem::kReadConfiguration:
+      return "die USB-Konfiguration ist nicht lesbar";
+    case UsbProblem::kReadLatency:
+      return "die Latenzzeit ist nicht lesbar";
+    case UsbProblem::kModemLines:
+      return "RTS und DTR lassen sich nicht setzen";
+    case UsbProblem::kUnavailable:
+      return "das USB-Gerät ist nicht verfügbar";
+    case UsbProblem::kLatencyRange:
+      return "die Latenz liegt nicht zwischen 1 und 255 ms";
+    case UsbProblem::kLatency:
+      return "die Latenzzeit lässt sich nicht setzen";
+    case UsbProblem::kReadBuffer:
+      return "kein Speicher für den Lesepuffer";
+    case UsbProblem::kBitMode:
+      return "der Bit-Bang-Modus lässt sich nicht einschalten";
+    case UsbProblem::kBadBaudrate:
+      return "die Übertragungsrate ist ungültig";
   }
   return QString("unerwarteter libftdi-Fehler %1").arg(code);
-}
-
-// ftdi_usb_find_all's return values.
-QString SearchWords(int code) {
-  switch (code) {
-    case -3:
-      return "nicht genug Speicher";
-    case -5:
-      return "die Liste der USB-Geräte ist nicht lesbar";
-    case -6:
-      return "ein USB-Gerätedeskriptor ist nicht lesbar";
-    default:
-      return QString("unerwarteter libftdi-Fehler %1").arg(code);
-  }
 }
 
 QString StepText(UsbStep step) {
@@ -169,7 +163,8 @@ QString ReasonText(const OpenReason& why) {
             return "libftdi hat keinen Speicher für den Chip";
           },
           [](const UsbNotSearchable& failed) {
-            return "USB lässt sich nicht durchsuchen (" + SearchWords(failed.code) + ")";
+            return "USB lässt sich nicht durchsuchen (" +
+                   ProblemWords(failed.problem, failed.code) + ")";
           },
           [](const NoUsbAccess& denied) {
             return "kein Zugriff auf das USB-Gerät (" + UsbPlace(denied.bus, denied.address) +
@@ -199,7 +194,7 @@ QString ReasonText(const OpenReason& why) {
             return "lässt sich über USB nicht öffnen " + Why(failed.error);
           },
           [](const UsbStepFailed& failed) {
-            return StepText(failed.step) + " (" + CodeWords(failed.step, failed.code) + ")";
+            return StepText(failed.step) + " (" + ProblemWords(failed.problem, failed.code) + ")";
           },
           [](const NoBitBangAnswer& failed) {
             return "antwortet nicht im Bit-Bang-Modus " + Why(failed.error);

@@ -72,8 +72,7 @@ struct PortServices {
       port_library::SaidSince;
   std::function<std::optional<PortSaid>(int port)> last_loss = port_library::LastLoss;
   // The latest line of what a converter read costs on the device, whichever port said it.
-  std::function<std::optional<PortSaid>(const QString& device)> read_cost =
-      port_library::ReadCost;
+  std::function<std::optional<PortSaid>(const QString& device)> read_cost = port_library::ReadCost;
   // Whether the latest open of the port succeeded; nothing before the first.
   std::function<std::optional<bool>(int port)> opened = port_library::Opened;
   // The line calls so far that reached no device: no port open, its device gone, a failed

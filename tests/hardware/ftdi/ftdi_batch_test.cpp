@@ -162,11 +162,11 @@ TEST_F(FtdiTest, AChipPulledInTheMiddleOfABatchGivesANoDeviceRowAndComesBackBefo
 
 // On the virtual clock the model's steps and the host's exchanges are exact. A chip from a
 // quarter to eight times as fast as its formula, behind a host whose every read takes from
-// 0.125 to 20 ms, or that brings 7 samples a packet, not 62: the step is set within about 150 ms, every level is held at least 10 us, and
-// where the host keeps up the levels are those aimed at, 10 us and the margin for uneven
-// pulses, within 15 %. A host too slow for any timing gets the step of the fastest chip there
-// is, four times its formula; the chip eight times as fast, beyond that, only where it could
-// be timed.
+// 0.125 to 20 ms, or that brings 7 samples a packet, not 62: the step is set within about 150 ms,
+// every level is held at least 10 us, and where the host keeps up the levels are those aimed at, 10
+// us and the margin for uneven pulses, within 15 %. A host too slow for any timing gets the step of
+// the fastest chip there is, four times its formula; the chip eight times as fast, beyond that,
+// only where it could be timed.
 TEST_F(FtdiTest, EveryLevelIsHeld10UsWhateverTheChipsClockAndTheHostsExchanges) {
   constexpr double kAimedUs = 11;
   constexpr double kFastestClock = 4;
@@ -174,9 +174,9 @@ TEST_F(FtdiTest, EveryLevelIsHeld10UsWhateverTheChipsClockAndTheHostsExchanges) 
   for (const double speedup : {0.25, 0.5, 1.0, 2.0, 4.0, 8.0}) {
     for (const auto& [exchange_us, samples_per_packet] :
          {std::pair<int64_t, int>{125, 62}, {1000, 62}, {3000, 62}, {20000, 62}, {125, 7}}) {
-      SCOPED_TRACE(testing::Message() << speedup << " times the formula, " << exchange_us
-                                      << " us exchanges, " << samples_per_packet
-                                      << " samples a packet");
+      SCOPED_TRACE(testing::Message()
+                   << speedup << " times the formula, " << exchange_us << " us exchanges, "
+                   << samples_per_packet << " samples a packet");
       model_.emplace(&rig_->clock);
       hardware::ForgetDeviceNotes();
       fake::ChipModel& chip = Plug({.speedup = speedup,
@@ -186,13 +186,12 @@ TEST_F(FtdiTest, EveryLevelIsHeld10UsWhateverTheChipsClockAndTheHostsExchanges) 
       testing::internal::CaptureStderr();
       ASSERT_TRUE(I2C_Init(1));
       chip.MarkSteps();
-      EXPECT_EQ(ReadJob(0x90, ReadRun::kAsThePortRunsIt).sample,
-                Packed({0x0F, 0xF0, 0x55, 0xAA}));
+      EXPECT_EQ(ReadJob(0x90, ReadRun::kAsThePortRunsIt).sample, Packed({0x0F, 0xF0, 0x55, 0xAA}));
       const std::string said = testing::internal::GetCapturedStderr();
       const fake::ChipModel::Steps& steps = chip.StepsSinceMark();
       ASSERT_EQ(steps.bytes, kPrimitivesPerRead);
-      const double level_us = static_cast<double>(steps.last_us - steps.first_us) /
-                              (kPrimitivesPerRead - 1);
+      const double level_us =
+          static_cast<double>(steps.last_us - steps.first_us) / (kPrimitivesPerRead - 1);
       ASSERT_TRUE(chip.ShortestHoldUs());
       const bool timed = Has(said, "its clock is timed at the open");
       if (timed || speedup <= kFastestClock) {

@@ -147,9 +147,8 @@ TEST_F(PortStatusTest, TheHintNamesAChipTheMenuLists) {
                                    {.path = "ftdi:A10K7Q3D", .shown = "FT232R USB UART A10K7Q3D"}};
   };
   for (const Where where : {Where::kMenu, Where::kToolTip}) {
-    EXPECT_TRUE(status_.StateLines(1, where)
-                    .join(" ")
-                    .contains("HARDWARE_COM1=/dev/serial/by-id/... (oder =ftdi:A10K7Q3D, oder =sim)"))
+    EXPECT_TRUE(status_.StateLines(1, where).join(" ").contains(
+        "HARDWARE_COM1=/dev/serial/by-id/... (oder =ftdi:A10K7Q3D, oder =sim)"))
         << status_.StateLines(1, where).join(" ").toStdString();
   }
 }
