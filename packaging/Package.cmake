@@ -23,4 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # FTDI chip is reached only through it; the window's labels fit its layout only in the narrow
 # sans of this font package, and Qt's own texts are German only with its translations.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35, libftdi1-2, qt6-translations-l10n")
+# On a Wayland desktop Qt runs natively only with its Wayland platform; without it, it falls
+# back to XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

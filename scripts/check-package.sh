@@ -19,6 +19,8 @@ depends=$(dpkg-deb --field "$deb" Depends)
 [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks what dpkg-shlibdeps finds: $depends"
 [[ $depends == *qt6-translations-l10n* ]] || fail "Depends lacks Qt's translations: $depends"
 [[ $depends == *libftdi1-2* ]] || fail "Depends lacks libftdi, which reaches the FTDI chips: $depends"
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ $recommends == *qt6-wayland* ]] || fail "Recommends lacks Qt's Wayland platform: $recommends"
 
 echo "== lintian"
 lintian --display-info --fail-on error,warning "$deb" || fail "lintian"

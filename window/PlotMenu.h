@@ -1,5 +1,5 @@
-// The plot's menu, opened by a right click on the plot: "Speichern…" saves the sweep shown,
-// and so does Ctrl+S anywhere in the window, since the plot takes no focus; the checkable
+// The plot's menu, opened by a right click on the plot, or by the menu key or Shift+F10 on it:
+// "Speichern…" saves the sweep shown, and so does Ctrl+S anywhere in the window; the checkable
 // "Jeden Sweep speichern…" saves each sweep as it ends, and while checked it names its folder
 // and says when a save has failed; the checkable "Min/Max jeder Spalte" has the bus read between
 // the ticks, from the next sweep on.

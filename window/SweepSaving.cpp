@@ -43,6 +43,14 @@ QString StemOf(const QString& path) {
   return path;
 }
 
+// Each file named once: the ones there, then the other one of the pair if it is not.
+QString ReplaceQuestion(const QString& stem, const QStringList& existing) {
+  if (existing.size() == 2) return existing.join(" und ") + " gibt es schon.\nBeide ersetzen?";
+  const QString other =
+      QFileInfo(stem + (existing.first().endsWith(".png") ? ".csv" : ".png")).fileName();
+  return QString("%1 gibt es schon.\nErsetzen und %2 dazu speichern?").arg(existing.first(), other);
+}
+
 }  // namespace
 
 SweepSaving::SweepSaving(QWidget* window, PlotImage* plot, const WindowServices& services)
@@ -135,6 +143,13 @@ void SweepSaving::Mnu_SaveClick() {
   save_in_dialog_ = SaveInDialog{.sweep = sweeps_, .ended = std::nullopt};
   const auto dialogs_closed = qScopeGuard([this] { save_in_dialog_.reset(); });
   QString suggested = QDir(last_folder_).filePath(SweepName(record_.StartTime()));
+  // Into the folder of every sweep, a name of its own: the journal's is taken by the running
+  // sweep, and its picture is written under it at the sweep's end.
+  if (!every_folder_.isEmpty()) {
+    suggested = QDir(every_folder_)
+                    .filePath(SweepName(record_.StartTime()) + "-bis-" +
+                              services_.now().toString("HHmmss"));
+  }
   for (;;) {
     const QString chosen = services_.save_file_name(window_, suggested);
     if (chosen.isEmpty() || closing_by_signal_) return;
@@ -148,11 +163,8 @@ void SweepSaving::Mnu_SaveClick() {
     for (const char* extension : {".png", ".csv"}) {
       if (QFileInfo::exists(stem + extension)) existing << QFileInfo(stem + extension).fileName();
     }
-    const QString name = QFileInfo(stem).fileName();
     if (!existing.isEmpty()) {
-      const bool replace = services_.confirm_replace(
-          window_, QString("%1 gibt es schon.\n%2.png und %2.csv ersetzen?")
-                       .arg(existing.join(" und "), name));
+      const bool replace = services_.confirm_replace(window_, ReplaceQuestion(stem, existing));
       if (closing_by_signal_) return;
       if (!replace) {
         suggested = chosen;

@@ -1,15 +1,18 @@
 #include "TForm1.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
+#include "AccessibleRoles.h"
 #include "AddressToolTip.h"
 #include "ConverterAddress.h"
 #include "PlotColumns.h"
@@ -20,6 +23,7 @@
 #include "RecorderFont.h"
 #include "SweepColumns.h"
 #include "TimeWindowTable.h"
+#include "WhenText.h"
 #include "ui_TForm1.h"
 
 namespace {
@@ -35,6 +39,15 @@ constexpr QSize kOuterSize(561, 340);
 const char kNoInterface[] = "Kein Interface an COM1 und COM2";
 const char kSearching[] = "Das Interface wird gesucht…";
 const char kClockFormat[] = "hh:mm:ss";
+// A screen reader hears what changed at most this often, never at every tick.
+constexpr int kDescribeEveryMs = 3000;
+
+// A label's own name, for the control it labels: "Velkor-Adr:" names "Velkor-Adr".
+QString NameOf(const QLabel* label) {
+  QString name = label->text();
+  while (name.endsWith(':') || name.endsWith('=')) name.chop(1);
+  return name;
+}
 
 // Labels size themselves to their text and keep their top-left corner.
 void SetCaption(QLabel* label, const QString& text) {
@@ -58,8 +71,10 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
       services_(std::move(services)),
       port_status_(std::make_unique<PortStatus>(services_.ports, services_.now)),
       port_menu_(nullptr),
-      Timer1(new QTimer(this)) {
+      Timer1(new QTimer(this)),
+      describe_timer_(new QTimer(this)) {
   envelope_ = services_.ports.envelope();
+  InstallAccessibleRoles();
   setFont(RecorderFont());
   ui_->setupUi(this);
   port_menu_ = new PortMenu(ui_->RaB_Com1, ui_->RaB_Com2, services_.ports, *port_status_,
@@ -70,6 +85,12 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Lbl_Start, ui_->Lbl_End}) {
     SetCaption(label, label->text());
   }
+  ui_->Edi_VelkorAdr->setAccessibleName(NameOf(ui_->Label2));
+  ui_->ListBox1->setAccessibleName(NameOf(ui_->Label1));
+  // The labels show only the times; their names say which.
+  ui_->Lbl_Start->setAccessibleName("Start");
+  ui_->Lbl_End->setAccessibleName("Ende");
+  for (QLabel* label : {ui_->Lbl_Start, ui_->Lbl_End}) label->installEventFilter(this);
   // Outside a dialog a push button takes Return and Enter only as an auto-default button.
   ui_->Cmd_Reset->setAutoDefault(true);
 
@@ -90,10 +111,24 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   sweeps_ = std::make_unique<SweepSaving>(this, ui_->Img_Velkor, services_);
   sweeps_->Menu()->Mnu_Envelope->setChecked(envelope_);
   connect(sweeps_->Menu()->Mnu_Envelope, &QAction::triggered, this, &TForm1::Mnu_EnvelopeClick);
-  ui_->Img_Velkor->SetToolTipText([this](int column) {
-    if (start_up_checks_) return QString(kSearching);
-    return PlotToolTip(sweeps_->Record(), column, Timer1->interval(), services_.now());
+  // While the start-up's checks run, every column says so, to the mouse and the cursor alike.
+  ui_->Img_Velkor->SetTexts({
+      .tooltip =
+          [this](int column) {
+            if (start_up_checks_) return QString(kSearching);
+            return PlotToolTip(sweeps_->Record(), column, Timer1->interval(), services_.now());
+          },
+      .column =
+          [this](int column) {
+            if (start_up_checks_) return QString(kSearching);
+            return PlotColumnText(sweeps_->Record(), column, Timer1->interval(), services_.now());
+          },
+      .state = [this] { return PlotState(services_.now()); },
   });
+  describe_timer_->setObjectName("Tmr_Describe");
+  describe_timer_->setInterval(kDescribeEveryMs);
+  connect(describe_timer_, &QTimer::timeout, this, &TForm1::Describe);
+  describe_timer_->start();
 
   // A precise timer keeps its ticks on the grid set when it was started, so ticks on time
   // step one column each; a late one lands in the column of its own time.
@@ -105,13 +140,17 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   // start-up's checks run, and the reads at address 0 come only while a failed search's
   // message is open.
   state_.SweepStartUs = services_.sweep_now_us();
-  sweeps_->StartUpStarted(services_.now(), state_.SweepStartUs);
+  const QDateTime start_up = services_.now();
+  sweeps_->StartUpStarted(start_up, state_.SweepStartUs);
+  ui_->Img_Velkor->DescribeState(PlotState(start_up));
 
   FormCreate();
 }
 
 TForm1::~TForm1() {
   services_.bus->Close();
+  // The plot outlives the record its texts read; it may lose the focus on its way out.
+  ui_->Img_Velkor->SetTexts({});
 }
 
 QRadioButton* TForm1::Button(int port) const {
@@ -255,9 +294,13 @@ void TForm1::Cmd_ResetClick() {
   SetCaption(ui_->Lbl_Start, now.toString(kClockFormat));
   const qint64 sweep_ms = qint64{Timer1->interval()} * kLastColumn;
   SetCaption(ui_->Lbl_End, now.addMSecs(sweep_ms).toString(kClockFormat));
+  sweep_start_ = now;
+  sweep_end_ = now.addMSecs(sweep_ms);
+  UpdateTimeToolTips(now);
   StartTimer1();
   sweeps_->SweepStarted(now, state_.SweepStartUs, state_.OldSample, state_.OldStatus,
                         state_.OldAddress);
+  ui_->Img_Velkor->DescribeState(PlotState(now));
 }
 
 void TForm1::Timer1Timer() {
@@ -342,6 +385,7 @@ void TForm1::Timer1Sampled(const ReadAnswer& answer) {
     sweeps_->SampleDrawn(column, answer.read_start, answer.read_start_us, state_.NewSample,
                          state_.NewStatus, answer.asked.address, answer.range);
   }
+  ui_->Img_Velkor->ColumnsDrawn(std::min(column, kLastColumn));
   // Only these columns changed.
   ui_->Img_Velkor->update(state_.SweepX, 0, column - state_.SweepX + 1, ui_->Img_Velkor->height());
   state_.OldSample = state_.NewSample;
@@ -412,12 +456,58 @@ void TForm1::TicksFromNow() {
 
 // Which address is read, and what the box's text will give at the next Reset.
 void TForm1::UpdateAddressToolTip() {
+  const QStringList lines =
+      AddressToolTipLines(address_text_, ui_->Edi_VelkorAdr->text().toStdString());
   QStringList escaped;
-  for (const QString& line :
-       AddressToolTipLines(address_text_, ui_->Edi_VelkorAdr->text().toStdString())) {
-    escaped << line.toHtmlEscaped();
-  }
+  for (const QString& line : lines) escaped << line.toHtmlEscaped();
   ui_->Edi_VelkorAdr->setToolTip("<p style='white-space:pre'>" + escaped.join("<br>") + "</p>");
+  ui_->Edi_VelkorAdr->setAccessibleDescription(lines.join('\n'));
+}
+
+// Without a cursor the plot says when its first column comes, or what its newest shows.
+QString TForm1::PlotState(const QDateTime& now) const {
+  if (start_up_checks_) return kSearching;
+  const int newest = state_.SweepX - 1;
+  if (newest < 0) {
+    const auto lines = PlotToolTipLines(sweeps_->Record(), 0, Timer1->interval(), now);
+    return lines.empty() ? QString() : lines.front().text;
+  }
+  return "Neueste " +
+         PlotColumnText(sweeps_->Record(), std::min(newest, kLastColumn), Timer1->interval(), now);
+}
+
+// The labels keep "hh:mm:ss"; their tooltips give the date and how far off it is.
+void TForm1::UpdateTimeToolTips(const QDateTime& now) {
+  if (!sweep_start_) return;
+  for (const auto& [label, at] :
+       {std::pair{ui_->Lbl_Start, *sweep_start_}, std::pair{ui_->Lbl_End, *sweep_end_}}) {
+    const QString text = FullDateTime(at) + ", " + FromNow(at, now);
+    label->setToolTip(text);
+    label->setAccessibleDescription(text);
+  }
+}
+
+void TForm1::Describe() {
+  UpdateTimeToolTips(services_.now());
+  ui_->Img_Velkor->Describe();
+}
+
+// A time's tooltip says how far off it is when it is shown, not when it was last made.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && (watched == ui_->Lbl_Start || watched == ui_->Lbl_End)) {
+    UpdateTimeToolTips(services_.now());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// The plot's focus frame lies just outside it, where nothing else is drawn.
+void TForm1::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  const PlotImage* plot = ui_->Img_Velkor;
+  if (!plot->hasFocus()) return;
+  QPainter painter(this);
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.drawRect(QRectF(plot->geometry()).adjusted(-1, -1, 1, 1));
 }
 
 int TForm1::SelectedTimeWindow() const {

@@ -84,6 +84,8 @@ class TForm1 : public QWidget {
   void BusIdle();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -115,6 +117,9 @@ class TForm1 : public QWidget {
   BusClocks Clocks() const;
   int SelectedTimeWindow() const;
   void UpdateAddressToolTip();
+  QString PlotState(const QDateTime& now) const;
+  void UpdateTimeToolTips(const QDateTime& now);
+  void Describe();
   void StartTimer1();
   void StartUpChecksOver();
   void TicksFromNow();
@@ -125,6 +130,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<PortStatus> port_status_;
   PortMenu* port_menu_;
   QTimer* Timer1;
+  // Says the plot's and the times' descriptions anew every few seconds, never at every tick.
+  QTimer* describe_timer_;
   bool outer_frame_fitted_ = false;
   bool saves_ended_ = true;
   // Reads between the ticks, as chosen; a sweep takes the choice at its start.
@@ -132,6 +139,9 @@ class TForm1 : public QWidget {
   RecorderState state_;
   // The address box's text at the last Reset; nothing before the first.
   std::optional<std::string> address_text_;
+  // The sweep's start and expected end at the last Reset; nothing before the first.
+  std::optional<QDateTime> sweep_start_;
+  std::optional<QDateTime> sweep_end_;
   std::unique_ptr<SweepSaving> sweeps_;
 
   int bus_jobs_ = 0;  // asked for and not answered yet

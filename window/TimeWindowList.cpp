@@ -1,5 +1,6 @@
 #include "TimeWindowList.h"
 
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -15,6 +16,21 @@ class FixedHeightItemDelegate : public QStyledItemDelegate {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(kItemHeight);
     return size;
+  }
+
+  // The style's focus mark is a faint line inside the selection; this one is a frame in the
+  // selection's text colour, plain to see on the item that has the focus.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem unmarked = option;
+    unmarked.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, unmarked, index);
+    if (!(option.state & QStyle::State_HasFocus)) return;
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    painter->restore();
   }
 };
 

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "WrappedLines.h"
+
 WindowServices DesktopServices() {
   return WindowServices{
       .now = [] { return QDateTime::currentDateTime(); },
@@ -15,10 +17,13 @@ WindowServices DesktopServices() {
                             QMessageBox::Ok, parent);
             // Device names are shown as they are, never as markup.
             box.setTextFormat(Qt::PlainText);
-            box.setInformativeText(informative);
+            box.setInformativeText(Wrapped(informative.split('\n')).join('\n'));
             // The box gives its informative text no format of its own; it would guess markup.
+            // Broken only where Wrapped breaks them, indented: the box never breaks a port's
+            // line where it likes.
             if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel")) {
               label->setTextFormat(Qt::PlainText);
+              label->setWordWrap(false);
             }
             box.exec();
           },

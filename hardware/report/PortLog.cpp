@@ -19,6 +19,7 @@ struct Log {
   uint64_t count = 0;
   std::map<int, std::deque<PortLine>> lines;
   std::map<int, PortLine> losses;
+  std::map<std::string, PortLine> costs;  // by device
   std::map<int, bool> opened;
 };
 
@@ -40,6 +41,7 @@ void KeepPortLine(int port, std::string device, PortReport report) {
                 .report = std::move(report),
                 .at = std::chrono::system_clock::now()};
   if (IsLoss(kept.report)) log.losses[port] = kept;
+  if (IsReadCost(kept.report)) log.costs[kept.device] = kept;
   std::deque<PortLine>& lines = log.lines[port];
   lines.push_back(std::move(kept));
   if (lines.size() > kKeptPerPort) lines.pop_front();
@@ -68,6 +70,13 @@ std::optional<PortLine> LastPortLoss(int port) {
   return found->second;
 }
 
+std::optional<PortLine> LastReadCost(const std::string& device) {
+  std::lock_guard lock(TheLog().mutex);
+  const auto found = TheLog().costs.find(device);
+  if (found == TheLog().costs.end()) return std::nullopt;
+  return found->second;
+}
+
 void NotePortOpened(int port, bool open) {
   std::lock_guard lock(TheLog().mutex);
   TheLog().opened[port] = open;
@@ -86,6 +95,7 @@ void ForgetPortLines() {
   log.count = 0;
   log.lines.clear();
   log.losses.clear();
+  log.costs.clear();
   log.opened.clear();
 }
 

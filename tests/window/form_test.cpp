@@ -194,7 +194,7 @@ TEST_F(FormTest, TabOrder) {
     widget = widget->nextInFocusChain();
   } while (widget->objectName() != "RaB_Com1");
   EXPECT_EQ(order, (std::vector<std::string>{"RaB_Com1", "RaB_Com2", "Cmd_Reset", "ListBox1",
-                                             "Edi_VelkorAdr"}));
+                                             "Edi_VelkorAdr", "Img_Velkor"}));
 }
 
 struct Walk {
@@ -210,8 +210,8 @@ void PrintTo(const Walk& c, std::ostream* os) {
 
 class KeyboardWalkTest : public FormTest, public testing::WithParamInterface<Walk> {};
 
-// Tab from Reset goes round the window in the layout's order and Shift+Tab back; the two port
-// buttons are one stop.
+// Tab from Reset goes round the window in the layout's order, the plot last, and Shift+Tab
+// back; the two port buttons are one stop.
 TEST_P(KeyboardWalkTest, TabAndShiftTabGoRoundInTheLayoutsOrder) {
   const Walk& c = GetParam();
   std::map<int, SimulatedPorts::Opener> boards;
@@ -233,11 +233,11 @@ TEST_P(KeyboardWalkTest, TabAndShiftTabGoRoundInTheLayoutsOrder) {
     return stops;
   };
   EXPECT_EQ(walk(Qt::Key_Backtab),
-            (std::vector<std::string>{c.port_stop, "Edi_VelkorAdr", "ListBox1", "Cmd_Reset",
-                                      c.port_stop}));
+            (std::vector<std::string>{c.port_stop, "Img_Velkor", "Edi_VelkorAdr", "ListBox1",
+                                      "Cmd_Reset"}));
   Control<QPushButton>(form, "Cmd_Reset")->setFocus();
-  EXPECT_EQ(walk(Qt::Key_Tab), (std::vector<std::string>{"ListBox1", "Edi_VelkorAdr", c.port_stop,
-                                                         "Cmd_Reset", "ListBox1"}));
+  EXPECT_EQ(walk(Qt::Key_Tab), (std::vector<std::string>{"ListBox1", "Edi_VelkorAdr", "Img_Velkor",
+                                                         c.port_stop, "Cmd_Reset"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, KeyboardWalkTest,
@@ -464,5 +464,16 @@ INSTANTIATE_TEST_SUITE_P(
         SweepTimes{"ThirtyOneDaysAcrossTheChange", 6, Berlin(2024, 10, 20, 12, 0), 5356800,
                    "12:00:00", "11:00:00"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Before anything is drawn, before the first Reset even, the plot shows white, not the
+// window's grey.
+TEST(PlotImageTest, IsWhiteFromItsFirstFrame) {
+  PlotImage plot;
+  plot.resize(512, 258);
+  const QImage shown = plot.grab().toImage();
+  for (const QPoint at : {QPoint(0, 0), QPoint(255, 128), QPoint(511, 257)}) {
+    EXPECT_EQ(shown.pixel(at), qRgb(255, 255, 255)) << at.x() << "," << at.y();
+  }
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "PlotToolTip.h"
 #include "SweepRecord.h"
+#include "WhenText.h"
 
 namespace {
 
@@ -99,10 +100,65 @@ TEST(PlotToolTipHeldTest, AHeldColumnStandsFromItsOwnTime) {
 TEST(PlotToolTipColourTest, EachChannelsSquareHasItsTracesColour) {
   const QString tip = PlotToolTip(Sweep(), 0, 120, kTen);
   for (const char* colour : {"#000000", "#0000ff", "#ff00ff", "#ff0000"}) {
-    EXPECT_TRUE(tip.contains(QString("color:%1'>&#9632;</span> Kanal").arg(colour))) << colour;
+    EXPECT_TRUE(tip.contains(
+        QString("color:%1; background-color:#c0c0c0'>&#9632;</span> Kanal").arg(colour)))
+        << colour << ": the square in its colour, framed on any palette";
   }
-  EXPECT_FALSE(tip.contains("color:#000000'>&#9632;</span> Kanal 0: 10</span>"))
+  EXPECT_FALSE(tip.contains("#c0c0c0'>&#9632;</span> Kanal 0: 10</span>"))
       << "the text itself keeps the tooltip's colour";
+}
+
+// Until column 0 shows, at two intervals, every column says when it will; once it shows, the
+// cursor's text is the tooltip's lines as plain text, the column named first.
+TEST(PlotToolTipFirstColumnTest, SaysWhenTheFirstColumnComesThenTheCursorNamesItsColumn) {
+  SweepRecord record;
+  record.Start(kTen, 0, Pack(9, 9, 9, 9), ReadStatus::kMeasured, 0x90);
+  record.Append(-1, kTen.addMSecs(1209600), 0, Pack(1, 1, 1, 1), ReadStatus::kMeasured, 0x90);
+  EXPECT_EQ(Plain(PlotToolTip(record, 250, 1209600, kTen.addSecs(15))),
+            "Die erste Spalte erscheint um 10:40:19, in 40 min");
+  EXPECT_EQ(PlotColumnText(record, 0, 1209600, kTen), "") << "no column to name yet";
+
+  EXPECT_EQ(PlotColumnText(Sweep(), 1, 120, kTen),
+            "Spalte 1, 10:00:00\nKanal 0: 0 (min 0, max 9)\nKanal 1: 255 (min 40, max 255)\n"
+            "Kanal 2: 128 (min 128, max 250)\nKanal 3: 7 (min 7, max 7)\n12 Lesungen");
+  EXPECT_EQ(PlotColumnText(Sweep(), 5, 120, kTen),
+            "Spalte 5, 10:00:00\nkeine Messung: der Konverter antwortet nicht (Adresse 90)\n"
+            "Kanal 0: (min 1, max 5)\nKanal 1: (min 2, max 6)\nKanal 2: (min 3, max 7)\n"
+            "Kanal 3: (min 4, max 8)\n3 Lesungen");
+  EXPECT_EQ(PlotColumnText(Sweep(), 8, 120, kTen), "");
+}
+
+struct Span {
+  const char* name;
+  qint64 ms;  // from now to the time
+  const char* text;
+};
+
+void PrintTo(const Span& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FromNowTest : public testing::TestWithParam<Span> {};
+
+TEST_P(FromNowTest, RoundsToTheUnitOfItsSize) {
+  EXPECT_EQ(FromNow(kTen.addMSecs(GetParam().ms), kTen), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, FromNowTest,
+                         testing::Values(Span{"Now", 400, "jetzt"},
+                                         Span{"Seconds", 89'000, "in 89 s"},
+                                         Span{"SecondsAgo", -12'000, "vor 12 s"},
+                                         Span{"FirstColumnOf7d", 2'419'200, "in 40 min"},
+                                         Span{"OneHour", 3'600'000, "in 60 min"},
+                                         Span{"FirstColumnOf365d", 126'144'000, "in 35 h"},
+                                         Span{"OneDay", 86'400'000, "in 24 h"},
+                                         Span{"SevenDays", 604'800'000, "in 7 Tagen"},
+                                         Span{"AYearAgo", -31'536'000'000, "vor 365 Tagen"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FullDateTimeTest, GivesTheDayItsNameInGerman) {
+  EXPECT_EQ(FullDateTime(QDateTime(QDate(2026, 12, 24), QTime(22, 7, 35), kBerlin)),
+            "Donnerstag, 24. Dezember 2026, 22:07:35");
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ class SaveTest : public testing::Test {
     services.save_file_name = [this](QWidget*, const QString& suggested) {
       suggestions_.push_back(suggested);
       if (while_dialog_) std::exchange(while_dialog_, nullptr)();
+      if (accept_suggestion_) return suggested;
       if (names_.empty()) return QString();
       const QString name = names_.front();
       names_.pop_front();
@@ -144,6 +145,7 @@ class SaveTest : public testing::Test {
   QString folder_answer_;
   std::vector<QString> questions_;
   bool replace_answer_ = true;
+  bool accept_suggestion_ = false;  // the save dialog takes what it proposes, as Return does
   std::unique_ptr<TForm1> form_;
   PlotImage* image_ = nullptr;
 };
@@ -185,6 +187,10 @@ TEST_F(SaveTest, CtrlSSavesThePlotAndItsSamplesAsTheyStandWhenTheDialogCloses) {
   EXPECT_EQ(suggestions_.back(), In("velkor-2026-12-16-100000"));
   QApplication::processEvents();
   EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
+
+  names_ = {In("run")};
+  Item("Mnu_Save")->trigger();
+  EXPECT_EQ(questions_.back(), "run.png und run.csv gibt es schon.\nBeide ersetzen?");
 }
 
 // The column elapsed_ms, after status, is a plain number that follows the time column: each
@@ -246,7 +252,7 @@ TEST_F(SaveTest, ExistingFilesAreReplacedOnlyAfterOneQuestionForThePair) {
   names_ = {In("run")};
   Item("Mnu_Save")->trigger();
   EXPECT_EQ(questions_,
-            std::vector<QString>{"run.csv gibt es schon.\nrun.png und run.csv ersetzen?"});
+            std::vector<QString>{"run.csv gibt es schon.\nErsetzen und run.png dazu speichern?"});
   EXPECT_EQ(suggestions_.back(), In("run"));
   EXPECT_EQ(ReadAll(In("run.csv")), "old");
 
@@ -545,6 +551,27 @@ TEST_F(SaveTest, SavingUnderTheRunningJournalsNameIsRefused) {
   Tick({3, 3, 3, 3});
   ASSERT_TRUE(Until([&] { return ReadAll(journal).count("\r\n") == 3; }));
   EXPECT_EQ(Names(), QStringList{"velkor-2026-12-16-100000.csv"});
+}
+
+// With every sweep saved, Ctrl+S proposes a name of its own in that folder: Return saves a
+// pair, and the journal's picture still finds its name free at the sweep's end.
+TEST_F(SaveTest, CtrlSWhileEverySweepIsSavedProposesANameBesideTheJournal) {
+  folder_answer_ = folder_.path();
+  Item("Mnu_SaveEvery")->trigger();
+  for (int k = 0; k < 5; ++k) Tick({1, 2, 3, 4});
+  accept_suggestion_ = true;
+  Item("Mnu_Save")->trigger();
+  EXPECT_EQ(suggestions_.back(), In("velkor-2026-12-16-100000-bis-100000"));
+  EXPECT_TRUE(messages_.empty()) << messages_.front().toStdString();
+  const QStringList pair{"velkor-2026-12-16-100000-bis-100000.csv",
+                         "velkor-2026-12-16-100000-bis-100000.png"};
+  ASSERT_TRUE(Until([&] { return Names() == pair + QStringList{"velkor-2026-12-16-100000.csv"}; }))
+      << Names().join(" ").toStdString();
+  Reset();
+  const QStringList all =
+      pair + QStringList{"velkor-2026-12-16-100000.csv", "velkor-2026-12-16-100000.png"};
+  EXPECT_TRUE(Until([&] { return Names() == all; })) << Names().join(" ").toStdString();
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(SaveTest, AFolderThatCannotBeWrittenGivesOneMessageAndNoFile) {

@@ -3,38 +3,22 @@
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QToolTip>
+#include <QWidgetAction>
 #include <utility>
+
+#include "WrappedLines.h"
 
 namespace {
 
 const char kSimulated[] = "Simulierte Schnittstelle (sim)";
 const char kOtherDevice[] = "Anderes Gerät…";
 const char kCheckAgain[] = "Erneut prüfen";
-
-// The library's lines are long; a tooltip or menu as wide as the screen is hard to read.
-constexpr qsizetype kWidestLine = 80;
-
-// Each line broken at blanks into pieces of at most kWidestLine characters where it can be;
-// the pieces after the first are indented.
-QStringList Wrapped(const QStringList& lines) {
-  QStringList pieces;
-  for (const QString& line : lines) {
-    QString piece;
-    for (const QString& word : line.split(' ')) {
-      if (!piece.isEmpty() && piece.size() + 1 + word.size() > kWidestLine) {
-        pieces << piece;
-        piece = "    ";
-      }
-      piece += (piece.isEmpty() || piece == "    " ? "" : " ") + word;
-    }
-    pieces << piece;
-  }
-  return pieces;
-}
 
 // A menu item shows its text as given: '&' would otherwise mark a shortcut key.
 QString AsItemText(QString text) {
@@ -123,11 +107,19 @@ void PortMenu::AskAndChoose(int port) {
   if (path) Choose(port, *path);
 }
 
-// For keyboard users, who never see the tooltip.
+// For keyboard users, who never see the tooltip. Each line is a label in the menu's text
+// colour, not a disabled item in grey: the key information is read first, and a click on it
+// does nothing.
 void PortMenu::AddStateItems(QMenu* menu, int port, QAction* before) {
+  const int indent = menu->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, menu) +
+                     menu->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, menu);
   for (const QString& line : Wrapped(status_.StateLines(port, Where::kMenu))) {
-    auto* item = new QAction(AsItemText(line), menu);
-    item->setEnabled(false);
+    auto* item = new QWidgetAction(menu);
+    item->setText(AsItemText(line));
+    auto* label = new QLabel(line, menu);
+    label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(indent, 1, indent, 1);
+    item->setDefaultWidget(label);
     menu->insertAction(before, item);
     state_items_ << item;
   }
@@ -148,9 +140,13 @@ void PortMenu::UpdateStates() {
   AddStateItems(open_menu_, open_menu_port_, first_after);
 }
 
+// A screen reader gets the tooltip's lines as they are, without markup.
 void PortMenu::UpdateToolTips() {
-  for (const int port : {1, 2})
-    Button(port)->setToolTip(AsPlainToolTip(Wrapped(status_.StateLines(port, Where::kToolTip))));
+  for (const int port : {1, 2}) {
+    const QStringList lines = status_.StateLines(port, Where::kToolTip);
+    Button(port)->setToolTip(AsPlainToolTip(Wrapped(lines)));
+    Button(port)->setAccessibleDescription(lines.join('\n'));
+  }
 }
 
 // The state can change at any time (a device pulled out during a sweep): a tooltip is made

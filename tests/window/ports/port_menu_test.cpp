@@ -7,11 +7,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWidgetAction>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -213,8 +215,12 @@ TEST_F(PortMenuTest, ChoosingTheLinkMapsWritesChecksAndSamplesThroughItAndTheNex
   EXPECT_TRUE(tooltip.contains("Gerät nicht vorhanden; Rechtsklick auf COM1: das Gerät wählen"))
       << tooltip.toStdString();
   EXPECT_EQ(windowtest::EnglishWordsIn(tooltip), "");
+  // In the menu's own text colour, not disabled grey, and inert: a label, no item to choose.
   for (qsizetype item = 0; item < state_items; ++item) {
-    EXPECT_FALSE(menu->actions()[item]->isEnabled());
+    auto* line = qobject_cast<QWidgetAction*>(menu->actions()[item]);
+    ASSERT_NE(line, nullptr) << items[item].toStdString();
+    ASSERT_NE(qobject_cast<QLabel*>(line->defaultWidget()), nullptr);
+    EXPECT_TRUE(line->defaultWidget()->isEnabled());
     EXPECT_LE(items[item].size(), 80);
   }
   EXPECT_EQ(items.mid(state_items), (QStringList{"", link_item, "Simulierte Schnittstelle (sim)",
