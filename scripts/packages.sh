@@ -3,8 +3,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libftdi1
 RUN_PACKAGES=(fonts-urw-base35 libftdi1-2 libqt6gui6 qt6-qpa-plugins qt6-translations-l10n)
 # locales: the sources of de_DE.UTF-8, which the tests make in the build tree, and through
 # libc-l10n the C library's German texts, so that stderr is shown to stay English on a German
-# desktop.
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick tzdata xdotool openbox x11-utils locales)
+# desktop. clang: its -Wexit-time-destructors over the rooms the bus thread runs.
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick tzdata xdotool openbox x11-utils locales clang)
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 PACKAGE_PACKAGES=(dpkg-dev file)
 PACKAGE_CHECK_PACKAGES=(lintian desktop-file-utils appstream groff-base xvfb imagemagick)
