@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "PortLibrary.h"
 #include "PortReport.h"
 
 namespace hardware {
@@ -26,13 +26,8 @@ constexpr int kLinkHops = 16;
 
 // The file is read by the window's thread for its tooltips and by every open on the bus
 // thread; the first to meet a problem says it.
-std::atomic<bool>& ProblemReported() {
-  static std::atomic<bool> reported = false;
-  return reported;
-}
-
 void ReportOnce(report::Kind problem) {
-  if (!ProblemReported().exchange(true)) ReportGeneral(std::move(problem));
+  if (!Library().config_problem_reported.exchange(true)) ReportGeneral(std::move(problem));
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -267,10 +262,6 @@ std::optional<report::KeepProblem> WritePortLine(int port, const std::string& va
   struct stat info {};
   const mode_t mode = ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
   return ReplaceAtomically(target, WithPortLine(file.text, port, value), mode);
-}
-
-void ForgetPortConfigReport() {
-  ProblemReported().store(false);
 }
 
 }  // namespace hardware

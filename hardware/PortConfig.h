@@ -37,7 +37,4 @@ std::map<int, std::string> ReadPortConfig();
 // Writes COM<port>=<value> into the file. Returns nothing, or why it was not written.
 std::optional<report::KeepProblem> WritePortLine(int port, const std::string& value);
 
-// A new run: the next problem with the file is reported again.
-void ForgetPortConfigReport();
-
 }  // namespace hardware

@@ -10,6 +10,7 @@
 #include "FtdiChips.h"
 #include "FtdiPort.h"
 #include "PortConfig.h"
+#include "PortLibrary.h"
 #include "PortReport.h"
 #include "SerialDevices.h"
 #include "SerialPort.h"
@@ -23,21 +24,8 @@ constexpr std::string_view kPrefix = "COM";
 constexpr std::string_view kSettings = ",9600,8,n,1";
 constexpr int kHighestPort = 255;  // port numbers are bytes
 
-// The user's choices, made on the window's thread and read by every open on the bus thread.
-struct Choices {
-  std::mutex mutex;
-  std::map<int, std::string> devices;
-};
-
-Choices& Chosen() {
-  // Never destroyed: an open on the bus thread may still read it while exit() runs the static
-  // destructors.
-  static Choices& chosen = *new Choices;
-  return chosen;
-}
-
 std::optional<std::string> ChosenDevice(int port) {
-  Choices& chosen = Chosen();
+  PortLibrary::Choices& chosen = Library().choices;
   std::lock_guard lock(chosen.mutex);
   const auto found = chosen.devices.find(port);
   if (found == chosen.devices.end()) return std::nullopt;
@@ -95,18 +83,14 @@ bool ChooseDeviceForPort(int port, const std::string& device) {
   }
   const std::string kept = StableDeviceName(device);
   {
-    std::lock_guard lock(Chosen().mutex);
-    Chosen().devices[port] = kept;
+    PortLibrary::Choices& chosen = Library().choices;
+    std::lock_guard lock(chosen.mutex);
+    chosen.devices[port] = kept;
   }
   if (const std::optional<report::KeepProblem> why = WritePortLine(port, kept)) {
     Report(port, kept, report::NotKept{.why = *why});
   }
   return true;
-}
-
-void ForgetChosenDevices() {
-  std::lock_guard lock(Chosen().mutex);
-  Chosen().devices.clear();
 }
 
 std::unique_ptr<LineDevice> OpenFromPortMap(const char* mode) {
@@ -117,9 +101,9 @@ std::unique_ptr<LineDevice> OpenFromPortMap(const char* mode) {
   }
   const std::string device = DeviceForPort(*port);
   if (const std::optional<std::string> serial = FtdiSerialOf(device)) {
-    return FtdiPort::Open(*port, *serial);
+    return FtdiPort::Open(*port, *serial, Library().held);
   }
-  HandBackChip(*port);
+  Library().held.HandBack(*port);
   if (device == "sim") return SimPort::Open(*port);
   return SerialPort::Open(*port, device);
 }

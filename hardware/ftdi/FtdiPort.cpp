@@ -1,6 +1,5 @@
 #include "FtdiPort.h"
 
-#include <map>
 #include <utility>
 
 #include "Clock.h"
@@ -12,32 +11,10 @@
 
 namespace hardware {
 
-namespace {
-
-// The chips claimed for ports that are not open now, by port. Only the bus thread reaches it.
-// Never destroyed: exit() may run the static destructors while the bus thread is in a line
-// call; the chips are handed back by the bus thread's last job instead (ClosePorts).
-std::map<int, std::unique_ptr<ClaimedChip>>& Held() {
-  static auto& held = *new std::map<int, std::unique_ptr<ClaimedChip>>;
-  return held;
-}
-
-std::unique_ptr<ClaimedChip> TakeHeld(const std::string& serial) {
-  for (auto entry = Held().begin(); entry != Held().end(); ++entry) {
-    if (entry->second->Name() == FtdiName(serial)) {
-      std::unique_ptr<ClaimedChip> chip = std::move(entry->second);
-      Held().erase(entry);
-      return chip;
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-std::unique_ptr<FtdiPort> FtdiPort::Open(int port, const std::string& serial) {
-  std::unique_ptr<ClaimedChip> chip = TakeHeld(serial);
-  HandBackChip(port);
+std::unique_ptr<FtdiPort> FtdiPort::Open(int port, const std::string& serial, HeldDevices& held) {
+  std::unique_ptr<ClaimedChip> chip(
+      static_cast<ClaimedChip*>(held.Take(FtdiName(serial)).release()));
+  held.HandBack(port);
   if (!chip) {
     ClaimedChip::Claim claim = ClaimedChip::Take(serial);
     if (!claim.chip) {
@@ -46,18 +23,20 @@ std::unique_ptr<FtdiPort> FtdiPort::Open(int port, const std::string& serial) {
     }
     chip = std::move(claim.chip);
   }
-  std::unique_ptr<FtdiPort> opened(new FtdiPort(port, serial));
+  std::unique_ptr<FtdiPort> opened(new FtdiPort(port, serial, held));
   opened->Begin(std::move(chip));
   return opened;
 }
 
-FtdiPort::FtdiPort(int port, std::string serial)
-    : port_(port), serial_(std::move(serial)), name_(FtdiName(serial_)), reconnect_(port_, name_) {}
+FtdiPort::FtdiPort(int port, std::string serial, HeldDevices& held)
+    : port_(port),
+      serial_(std::move(serial)),
+      name_(FtdiName(serial_)),
+      held_(held),
+      reconnect_(port_, name_) {}
 
 FtdiPort::~FtdiPort() {
-  if (!chip_) return;
-  HandBackChip(port_);
-  Held()[port_] = std::move(chip_);
+  if (chip_) held_.Hold(port_, std::move(chip_));
 }
 
 // Every open, the first, one of a chip held, and each after the chip came back, starts here,
@@ -232,18 +211,6 @@ std::optional<Refusal> FtdiPort::OpenAgain() {
   if (!claim.chip) return claim.refusal;
   Begin(std::move(claim.chip));
   return std::nullopt;
-}
-
-void HandBackChip(int port) {
-  const auto held = Held().find(port);
-  if (held == Held().end()) return;
-  held->second->HandBack();
-  Held().erase(held);
-}
-
-void HandBackAllChips() {
-  for (auto& [port, chip] : Held()) chip->HandBack();
-  Held().clear();
 }
 
 }  // namespace hardware

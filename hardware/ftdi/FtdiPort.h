@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ClaimedChip.h"
+#include "HeldDevices.h"
 #include "InputLag.h"
 #include "LineDevice.h"
 #include "Reconnect.h"
@@ -30,8 +31,8 @@ class FtdiPort : public LineDevice {
  public:
   // The chip with `serial` as COM<port>: the one held for a port already, else claimed now.
   // A chip that cannot be used gets one line on stderr and nullptr.
-  static std::unique_ptr<FtdiPort> Open(int port, const std::string& serial);
-  // The chip stays claimed, held for the port.
+  static std::unique_ptr<FtdiPort> Open(int port, const std::string& serial, HeldDevices& held);
+  // The chip stays claimed, held for the port in `held`.
   ~FtdiPort() override;
   FtdiPort(const FtdiPort&) = delete;
   FtdiPort& operator=(const FtdiPort&) = delete;
@@ -56,7 +57,7 @@ class FtdiPort : public LineDevice {
     bool operator==(const Primitive&) const = default;
   };
 
-  FtdiPort(int port, std::string serial);
+  FtdiPort(int port, std::string serial, HeldDevices& held);
   void Begin(std::unique_ptr<ClaimedChip> chip);
   void SayWhatAReadCosts();
   void SetLine(Line line, bool high);
@@ -72,6 +73,7 @@ class FtdiPort : public LineDevice {
   const int port_;
   const std::string serial_;
   const std::string name_;  // ftdi:<serial>
+  HeldDevices& held_;
   std::unique_ptr<ClaimedChip> chip_;
   FtdiPins pins_;
   bool rts_high_ = true;
@@ -85,10 +87,5 @@ class FtdiPort : public LineDevice {
   size_t replayed_ = 0;
   bool matches_ = false;
 };
-
-// Hands the chip held for COM<port>, if there is one, back to the kernel's driver.
-void HandBackChip(int port);
-// Hands back every chip held.
-void HandBackAllChips();
 
 }  // namespace hardware

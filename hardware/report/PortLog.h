@@ -36,7 +36,4 @@ std::optional<PortLine> LastPortLoss(int port);
 void NotePortOpened(int port, bool open);
 std::optional<bool> PortOpened(int port);
 
-// Forgets everything, as at the start of a run.
-void ForgetPortLines();
-
 }  // namespace hardware

@@ -64,7 +64,7 @@ class PortConfigTest : public testing::Test {
     WriteFile(file_, text);
   }
 
-  fake::Rig rig_;  // a new run: no choice made, nothing reported
+  std::optional<fake::Rig> rig_{std::in_place};  // a new run: no choice made, nothing reported
   fs::path dir_;
   fs::path file_;
   fake::SavedEnvironment saved_{"XDG_CONFIG_HOME", "HOME", "HARDWARE_COM1", "HARDWARE_COM2"};
@@ -155,7 +155,7 @@ TEST_F(PortConfigTest, ChoiceThenEnvironmentThenFileThenNativePort) {
   EXPECT_EQ(ReadAll(file_), "COM1=sim\n");
 
   // The next start: the environment wins again over the file.
-  hardware::ForgetChosenDevices();
+  rig_.emplace();
   EXPECT_EQ(hardware::DeviceForPort(1), "/dev/ttyUSB7");
   unsetenv("HARDWARE_COM1");
   EXPECT_EQ(hardware::DeviceForPort(1), "sim");
@@ -213,7 +213,7 @@ TEST_F(PortConfigTest, AFileThatCannotBeReadOrHasBadLinesGetsOneLinePerRun) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    hardware::ForgetPortConfigReport();
+    rig_.emplace();
     c.arrange(dir_, file_);
     testing::internal::CaptureStderr();
     for (int open = 0; open < 3; ++open) hardware::DeviceForPort(1);
@@ -277,7 +277,7 @@ TEST_F(PortConfigTest, ADeviceAtThePlaceIsRefusedWithoutBeingOpened) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(file_);
-    hardware::ForgetPortConfigReport();
+    rig_.emplace();
     const fs::path node = c.arrange();
     if (node.empty()) GTEST_SKIP() << "making a device node needs root";
     testing::internal::CaptureStderr();

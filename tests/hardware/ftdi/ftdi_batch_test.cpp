@@ -179,8 +179,8 @@ TEST_F(FtdiTest, EveryLevelIsHeld10UsWhateverTheChipsStep) {
   inputs_->Set({0x0F, 0xF0, 0x55, 0xAA});
   for (const Stepping& stepping : cases) {
     SCOPED_TRACE(stepping.name);
+    NewRun();
     model_.emplace(&rig_->clock);
-    hardware::ForgetDeviceNotes();
     sim::ConverterBoard board(inputs_);
     const fake::ChipModel& chip = Plug({.speedup = stepping.speedup, .board = &board});
     testing::internal::CaptureStderr();
