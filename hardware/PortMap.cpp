@@ -9,6 +9,7 @@
 
 #include "FtdiChips.h"
 #include "FtdiPort.h"
+#include "HeldDevices.h"
 #include "PortConfig.h"
 #include "PortLibrary.h"
 #include "PortReport.h"
@@ -23,6 +24,30 @@ namespace {
 constexpr std::string_view kPrefix = "COM";
 constexpr std::string_view kSettings = ",9600,8,n,1";
 constexpr int kHighestPort = 255;  // port numbers are bytes
+
+// The kinds of device a port map names, by their names, the first that names it: an FTDI chip
+// (ftdi:<serial>), the simulated interface (sim), a path. Each opens COM<port> on its device,
+// given the device held under that name before, if any, and where a device it keeps claimed
+// after its close is held.
+struct DeviceKind {
+  bool (*names)(std::string_view device);
+  std::unique_ptr<LineDevice> (*open)(int port, const std::string& device,
+                                      std::unique_ptr<HeldDevice> held_before, HeldDevices& held);
+};
+
+constexpr DeviceKind kDeviceKinds[] = {
+    {.names = [](std::string_view device) { return FtdiSerialOf(device).has_value(); },
+     .open = [](int port, const std::string& device, std::unique_ptr<HeldDevice> held_before,
+                HeldDevices& held) -> std::unique_ptr<LineDevice> {
+       return FtdiPort::Open(port, *FtdiSerialOf(device), std::move(held_before), held);
+     }},
+    {.names = [](std::string_view device) { return device == "sim"; },
+     .open = [](int port, const std::string&, std::unique_ptr<HeldDevice>,
+                HeldDevices&) -> std::unique_ptr<LineDevice> { return SimPort::Open(port); }},
+    {.names = [](std::string_view) { return true; },
+     .open = [](int port, const std::string& device, std::unique_ptr<HeldDevice>, HeldDevices&)
+         -> std::unique_ptr<LineDevice> { return SerialPort::Open(port, device); }},
+};
 
 std::optional<std::string> ChosenDevice(int port) {
   PortLibrary::Choices& chosen = Library().choices;
@@ -100,12 +125,15 @@ std::unique_ptr<LineDevice> OpenFromPortMap(const char* mode) {
     return nullptr;
   }
   const std::string device = DeviceForPort(*port);
-  if (const std::optional<std::string> serial = FtdiSerialOf(device)) {
-    return FtdiPort::Open(*port, *serial, Library().held);
+  HeldDevices& held = Library().held;
+  // Taken before the port's own is handed back, so that a port that names its device again
+  // keeps it claimed.
+  std::unique_ptr<HeldDevice> held_before = held.Take(device);
+  held.HandBack(*port);
+  for (const DeviceKind& kind : kDeviceKinds) {
+    if (kind.names(device)) return kind.open(*port, device, std::move(held_before), held);
   }
-  Library().held.HandBack(*port);
-  if (device == "sim") return SimPort::Open(*port);
-  return SerialPort::Open(*port, device);
+  return nullptr;
 }
 
 }  // namespace hardware

@@ -5,16 +5,16 @@
 #include "Clock.h"
 #include "DeviceNotes.h"
 #include "LineCalls.h"
-#include "PortOpening.h"
 #include "PortReport.h"
 #include "ReadCost.h"
 
 namespace hardware {
 
-std::unique_ptr<FtdiPort> FtdiPort::Open(int port, const std::string& serial, HeldDevices& held) {
-  std::unique_ptr<ClaimedChip> chip(
-      static_cast<ClaimedChip*>(held.Take(FtdiName(serial)).release()));
-  held.HandBack(port);
+std::unique_ptr<FtdiPort> FtdiPort::Open(int port, const std::string& serial,
+                                         std::unique_ptr<HeldDevice> held_before,
+                                         HeldDevices& held) {
+  // Held under the chip's own name: only a chip's port holds one there.
+  std::unique_ptr<ClaimedChip> chip(static_cast<ClaimedChip*>(held_before.release()));
   if (!chip) {
     ClaimedChip::Claim claim = ClaimedChip::Take(serial);
     if (!claim.chip) {
@@ -29,11 +29,7 @@ std::unique_ptr<FtdiPort> FtdiPort::Open(int port, const std::string& serial, He
 }
 
 FtdiPort::FtdiPort(int port, std::string serial, HeldDevices& held)
-    : port_(port),
-      serial_(std::move(serial)),
-      name_(FtdiName(serial_)),
-      held_(held),
-      reconnect_(port_, name_) {}
+    : ReconnectingPort(port, FtdiName(serial)), serial_(std::move(serial)), held_(held) {}
 
 FtdiPort::~FtdiPort() {
   if (chip_) held_.Hold(port_, std::move(chip_));
@@ -47,8 +43,7 @@ void FtdiPort::Begin(std::unique_ptr<ClaimedChip> chip) {
   pins_ = chip_->Pins();
   rts_high_ = true;
   dtr_high_ = true;
-  reconnect_.Opened();
-  RunOpening(*this, inputs_, port_, name_, name_);
+  Opened(name_);
   if (chip_ && FirstNote(name_, DeviceNote::kReadCost)) SayWhatAReadCosts();
 }
 
@@ -60,7 +55,7 @@ void FtdiPort::SayWhatAReadCosts() {
   int64_t took_us = 0;
   if (const int error = chip_->TimeIdleRun(bytes, &took_us); error != 0) {
     NoteUnreachedLineCall();
-    LetGo(error);
+    Failed(error);
     return;
   }
   Report(port_, name_,
@@ -70,60 +65,32 @@ void FtdiPort::SayWhatAReadCosts() {
                                  .native_us = kNativeReadUs});
 }
 
-void FtdiPort::SetDtr(bool high) {
-  SetLine(Line::kDtr, high);
-}
-
-void FtdiPort::SetRts(bool high) {
-  SetLine(Line::kRts, high);
-}
-
-int32_t FtdiPort::Cts() {
-  return ReadLine(Line::kCts);
-}
-
-int32_t FtdiPort::Dcd() {
-  return ReadLine(Line::kDcd);
+// A read's calls, while it is recorded or replayed, go to the batch: a recorded read is low.
+std::optional<int32_t> FtdiPort::Batched(Line line, bool high) {
+  const bool read = line == Line::kCts || line == Line::kDcd;
+  if (mode_ == Mode::kRecording) {
+    program_.push_back({line, read ? false : high});
+    return 0;
+  }
+  if (mode_ == Mode::kReplaying) {
+    const std::optional<uint8_t> sample = Replay({line, read ? false : high});
+    return read && sample && High(line, *sample) ? 1 : 0;
+  }
+  return std::nullopt;
 }
 
 // Only a line call made directly moves the levels kept for the wires; the batch sets them to
 // what it left on the wires.
-void FtdiPort::SetLine(Line line, bool high) {
-  if (mode_ == Mode::kRecording) {
-    program_.push_back({line, high});
-    return;
-  }
-  if (mode_ == Mode::kReplaying) {
-    Replay({line, high});
-    return;
-  }
-  if (!Ready()) {
-    NoteUnreachedLineCall();
-    return;
-  }
+void FtdiPort::Write(Line line, bool high) {
   (line == Line::kRts ? rts_high_ : dtr_high_) = high;
   Exchange();
-  inputs_.Changed(CurrentClock());
 }
 
 // The sample of a byte shows the pins as the byte before left them: the byte written for a
-// read repeats the outputs, and its sample shows the last write. A recorded read is low.
-int32_t FtdiPort::ReadLine(Line line) {
-  if (mode_ == Mode::kRecording) {
-    program_.push_back({line, false});
-    return 0;
-  }
-  if (mode_ == Mode::kReplaying) {
-    const std::optional<uint8_t> sample = Replay({line, false});
-    return sample && High(line, *sample) ? 1 : 0;
-  }
-  if (!Ready()) {
-    NoteUnreachedLineCall();
-    return 0;
-  }
-  inputs_.Wait(CurrentClock());
+// read repeats the outputs, and its sample shows the last write.
+bool FtdiPort::Read(Line line) {
   const std::optional<uint8_t> sample = Exchange();
-  return sample && High(line, *sample) ? 1 : 0;
+  return sample && High(line, *sample);
 }
 
 bool FtdiPort::High(Line line, uint8_t sample) const {
@@ -137,7 +104,7 @@ std::optional<uint8_t> FtdiPort::Exchange() {
   const int error = chip_->Exchange(&byte, 1, &sample);
   if (error == 0) return sample;
   NoteUnreachedLineCall();
-  LetGo(error);
+  Failed(error);
   return std::nullopt;
 }
 
@@ -179,7 +146,7 @@ bool FtdiPort::RunBatch() {
   if (const int error =
           chip_->Exchange(bytes.data(), static_cast<int>(bytes.size()), samples.data());
       error != 0) {
-    LetGo(error);
+    Failed(error);
     return false;
   }
   samples_.clear();
@@ -197,13 +164,12 @@ std::optional<uint8_t> FtdiPort::Replay(const Primitive& primitive) {
 
 // libftdi's writes and reads fail on a chip that is pulled out or has stopped; either way it
 // is let go at once and looked for again.
-void FtdiPort::LetGo(int error) {
-  chip_.reset();
-  reconnect_.LetGo(report::Lost{.error = error});
+void FtdiPort::Failed(int error) {
+  LetGo(report::Lost{.error = error});
 }
 
-bool FtdiPort::Ready() {
-  return reconnect_.Ready(chip_ != nullptr, [this] { return OpenAgain(); });
+void FtdiPort::Release() {
+  chip_.reset();
 }
 
 std::optional<Refusal> FtdiPort::OpenAgain() {

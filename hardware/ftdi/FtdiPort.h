@@ -3,9 +3,9 @@
 // converter read runs as one batch: its primitives are recorded once with every read low,
 // run on the chip as one stream of bytes, each primitive held on the wires for about 20 us,
 // and the read is replayed against the samples that came back, its calls matched one for one
-// with the recording. As a real serial port does, it lets go of a chip that is pulled out,
-// reads low meanwhile, finds the chip again by its serial number once it is back, between two
-// reads, and clears the bus at every open.
+// with the recording. As a real serial port does (ReconnectingPort), it lets go of a chip that
+// is pulled out, reads low meanwhile, finds the chip again by its serial number once it is
+// back, between two reads, and clears the bus at every open.
 //
 // A chip stays claimed for its port when the port is closed: start-up checks a port twice,
 // and handing the chip back to the kernel's driver in between would let another program at
@@ -21,26 +21,21 @@
 
 #include "ClaimedChip.h"
 #include "HeldDevices.h"
-#include "InputLag.h"
-#include "LineDevice.h"
-#include "Reconnect.h"
+#include "ReconnectingPort.h"
 
 namespace hardware {
 
-class FtdiPort : public LineDevice {
+class FtdiPort : public ReconnectingPort {
  public:
-  // The chip with `serial` as COM<port>: the one held for a port already, else claimed now.
-  // A chip that cannot be used gets one line on stderr and nullptr.
-  static std::unique_ptr<FtdiPort> Open(int port, const std::string& serial, HeldDevices& held);
+  // The chip with `serial` as COM<port>: the one held for a port before under its name,
+  // `held_before`, else claimed now. A chip that cannot be used gets one line on stderr and
+  // nullptr.
+  static std::unique_ptr<FtdiPort> Open(int port, const std::string& serial,
+                                        std::unique_ptr<HeldDevice> held_before, HeldDevices& held);
   // The chip stays claimed, held for the port in `held`.
   ~FtdiPort() override;
   FtdiPort(const FtdiPort&) = delete;
   FtdiPort& operator=(const FtdiPort&) = delete;
-
-  void SetDtr(bool high) override;
-  void SetRts(bool high) override;
-  int32_t Cts() override;
-  int32_t Dcd() override;
 
   // The read as one batch, on a chip that is there and reports its inputs in time; else one
   // primitive at a time.
@@ -49,7 +44,6 @@ class FtdiPort : public LineDevice {
 
  private:
   enum class Mode { kDirect, kRecording, kReplaying };
-  enum class Line : uint8_t { kRts, kDtr, kCts, kDcd };
   // One line call of a read: a write of `high`, or a read.
   struct Primitive {
     Line line;
@@ -60,26 +54,24 @@ class FtdiPort : public LineDevice {
   FtdiPort(int port, std::string serial, HeldDevices& held);
   void Begin(std::unique_ptr<ClaimedChip> chip);
   void SayWhatAReadCosts();
-  void SetLine(Line line, bool high);
-  int32_t ReadLine(Line line);
+  bool IsOpen() const override { return chip_ != nullptr; }
+  std::optional<Refusal> OpenAgain() override;
+  void Write(Line line, bool high) override;
+  bool Read(Line line) override;
+  void Release() override;
+  std::optional<int32_t> Batched(Line line, bool high) override;
   bool High(Line line, uint8_t sample) const;
   std::optional<uint8_t> Exchange();
   bool RunBatch();
   std::optional<uint8_t> Replay(const Primitive& primitive);
-  void LetGo(int error);
-  bool Ready();
-  std::optional<Refusal> OpenAgain();
+  void Failed(int error);
 
-  const int port_;
   const std::string serial_;
-  const std::string name_;  // ftdi:<serial>
   HeldDevices& held_;
   std::unique_ptr<ClaimedChip> chip_;
   FtdiPins pins_;
   bool rts_high_ = true;
   bool dtr_high_ = true;
-  LateInputs inputs_;
-  Reconnect reconnect_;
   // The batch: the recorded primitives, the sample each one got, and how far the replay is.
   Mode mode_ = Mode::kDirect;
   std::vector<Primitive> program_;
