@@ -1,7 +1,10 @@
-// Start-up to the first shown window with the interface on COM1 (the simulated one), as a
-// ratio to the 800 ms that the search and the second check must take plus the start-up of a
-// bare Qt window, both measured here as fresh processes, several times each, medians taken.
-// Also the peak memory of the recorder's process.
+// The program's start-up with the interface on COM1 (the simulated one), each run a fresh
+// process started as main starts it, beside a bare Qt window's, on the same display in one
+// run: the time from the process's start to the window's first paint, as a ratio to the bare
+// window's; and to the first converter read, as a ratio to its floor, the 800 ms that the
+// search and the second check must take plus the bare window's start-up and one 120 ms tick.
+// Medians of several runs each; on a loaded machine the fastest runs' ratio is the steadier
+// one. Also the peak memory of both processes.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,56 +13,91 @@
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "Recorder.h"
 #include "TForm1.h"
 
 namespace {
 
 using Clk = std::chrono::steady_clock;
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 11;
 constexpr double kChecksMs = 800;
+constexpr double kTickMs = 120;
+constexpr char kShown = '!';
+constexpr char kRead = 'r';
 
-// Writes one byte to the parent when the window is first painted, then ends the process.
+void Tell(char what) {
+  if (write(STDOUT_FILENO, &what, 1) != 1) std::_Exit(2);
+}
+
+// Tells the parent when the window it watches is first painted; the bare window's process
+// then ends.
 class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(bool end) : end_(end) {}
+
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      const char shown = '!';
-      if (write(STDOUT_FILENO, &shown, 1) != 1) std::_Exit(2);
-      QCoreApplication::exit(0);
+    if (event->type() == QEvent::Paint && !painted_) {
+      painted_ = true;
+      Tell(kShown);
+      if (end_) QCoreApplication::exit(0);
     }
     return false;
   }
+
+ private:
+  bool end_;
+  bool painted_ = false;
 };
 
-int Child(int argc, char* argv[], bool recorder) {
+int Bare(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  FirstPaint first_paint;
-  std::unique_ptr<QWidget> window;
-  if (recorder) {
-    window = std::make_unique<TForm1>();
-  } else {
-    window = std::make_unique<QWidget>();
-    window->resize(561, 340);
-  }
-  window->installEventFilter(&first_paint);
-  window->show();
+  FirstPaint first_paint(true);
+  QWidget window;
+  window.resize(561, 340);
+  window.installEventFilter(&first_paint);
+  window.show();
   return app.exec();
 }
 
+// The program as main runs it; it ends once the first read has begun.
+int Recorder(int argc, char* argv[]) {
+  WindowServices services = DesktopServices();
+  services.ports.run_read = [](const std::function<void()>& read) {
+    static std::atomic<bool> first = true;
+    if (first.exchange(false)) {
+      Tell(kRead);
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    port_library::RunRead(read);
+  };
+  FirstPaint first_paint(false);
+  return RunRecorder(argc, argv, services,
+                     [&first_paint](TForm1& form) { form.installEventFilter(&first_paint); });
+}
+
 struct Run {
-  double ms;
-  long max_rss_kib;
+  double shown_ms = 0;
+  double read_ms = 0;
+  long max_rss_kib = 0;
 };
 
-// Starts this program again as the given child and times it up to its first paint.
+double Since(Clk::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clk::now() - start).count();
+}
+
+// Starts this program again as the given child and times it up to what it tells, until its
+// end.
 Run TimeChild(const char* self, const char* role) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) std::exit(1);
@@ -73,23 +111,37 @@ Run TimeChild(const char* self, const char* role) {
     std::_Exit(127);
   }
   close(pipe_fds[1]);
-  char shown = 0;
-  const bool painted = read(pipe_fds[0], &shown, 1) == 1;
-  const Clk::time_point end = Clk::now();
+  Run run;
+  char told = 0;
+  while (read(pipe_fds[0], &told, 1) == 1) {
+    if (told == kShown) run.shown_ms = Since(start);
+    if (told == kRead) run.read_ms = Since(start);
+  }
   close(pipe_fds[0]);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  if (!painted) {
+  if (run.shown_ms == 0) {
     std::fprintf(stderr, "the %s child showed no window\n", role);
     std::exit(1);
   }
-  return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+  run.max_rss_kib = usage.ru_maxrss;
+  return run;
 }
 
-double Median(std::vector<double> values) {
+struct Figures {
+  double median;
+  double min;
+  double max;
+};
+
+Figures Of(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return {values[values.size() / 2], values.front(), values.back()};
+}
+
+void Print(const char* what, const Figures& f) {
+  std::printf("%-36s median %7.1f ms (min %.1f, max %.1f)\n", what, f.median, f.min, f.max);
 }
 
 }  // namespace
@@ -97,36 +149,46 @@ double Median(std::vector<double> values) {
 int main(int argc, char* argv[]) {
   setenv("HARDWARE_COM1", "sim", 1);
   setenv("HARDWARE_COM2", "/nonexistent", 1);
-  if (argc == 2 && std::strcmp(argv[1], "bare") == 0) return Child(argc, argv, false);
-  if (argc == 2 && std::strcmp(argv[1], "recorder") == 0) return Child(argc, argv, true);
+  if (argc == 2 && std::strcmp(argv[1], "bare") == 0) return Bare(argc, argv);
+  if (argc == 2 && std::strcmp(argv[1], "recorder") == 0) return Recorder(argc, argv);
 
+  // No port map of the user running it.
+  char config[] = "/tmp/velkor-startup-bench-XXXXXX";
+  if (mkdtemp(config) == nullptr) return 1;
+  setenv("XDG_CONFIG_HOME", config, 1);
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   }
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  std::printf("platform: %s\n", platform != nullptr ? platform : "from the display");
+  const char* display = std::getenv("DISPLAY");
+  std::printf("platform: %s, display %s\n", platform != nullptr ? platform : "from the display",
+              display != nullptr ? display : "none");
 
   std::vector<double> bare;
-  std::vector<double> recorder;
-  long recorder_rss = 0;
+  std::vector<double> shown;
+  std::vector<double> first_read;
   long bare_rss = 0;
+  long recorder_rss = 0;
   for (int run = 0; run < kRuns; ++run) {
     const Run b = TimeChild("/proc/self/exe", "bare");
     const Run r = TimeChild("/proc/self/exe", "recorder");
-    bare.push_back(b.ms);
-    recorder.push_back(r.ms);
+    bare.push_back(b.shown_ms);
+    shown.push_back(r.shown_ms);
+    first_read.push_back(r.read_ms);
     bare_rss = std::max(bare_rss, b.max_rss_kib);
     recorder_rss = std::max(recorder_rss, r.max_rss_kib);
   }
-  const double bare_ms = Median(bare);
-  const double recorder_ms = Median(recorder);
-  std::printf("bare Qt window       median %.1f ms (min %.1f, max %.1f)\n", bare_ms,
-              *std::min_element(bare.begin(), bare.end()),
-              *std::max_element(bare.begin(), bare.end()));
-  std::printf("recorder, COM1=sim   median %.1f ms (min %.1f, max %.1f)\n", recorder_ms,
-              *std::min_element(recorder.begin(), recorder.end()),
-              *std::max_element(recorder.begin(), recorder.end()));
-  std::printf("ratio recorder / (800 ms + bare) = %.3f\n", recorder_ms / (kChecksMs + bare_ms));
+  rmdir(config);
+  const Figures b = Of(bare);
+  const Figures s = Of(shown);
+  const Figures r = Of(first_read);
+  Print("bare Qt window, first paint", b);
+  Print("recorder, COM1=sim, first paint", s);
+  Print("recorder, COM1=sim, first read", r);
+  std::printf("first show: recorder / bare window = %.3f (of the fastest runs: %.3f)\n",
+              s.median / b.median, s.min / b.min);
+  std::printf("first read: recorder / (800 ms + bare window + 120 ms) = %.3f\n",
+              r.median / (kChecksMs + b.median + kTickMs));
   std::printf("peak memory: recorder %.1f MiB, bare window %.1f MiB\n",
               static_cast<double>(recorder_rss) / 1024, static_cast<double>(bare_rss) / 1024);
   return 0;

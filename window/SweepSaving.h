@@ -38,6 +38,8 @@ class SweepSaving : public QObject {
   void StartUpStarted(const QDateTime& start, int64_t start_us);
   void SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
                    ReadStatus status, uint8_t address);
+  // The running sweep passed the columns before `column` without a read.
+  void Passed(int column) { record_.Passed(column); }
   void SweepEnded();
   // The sweep ends, and the window waits until everything is written, at most until 5 s after
   // `closed_at`: false, said in one line on stderr, when a save is still being written then.

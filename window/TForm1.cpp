@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -26,6 +27,7 @@ constexpr uint8_t kAnalogOutput = 255;
 constexpr QPoint kOuterPos(192, 107);
 constexpr QSize kOuterSize(561, 340);
 const char kNoInterface[] = "Kein Interface an COM1 und COM2";
+const char kSearching[] = "Das Interface wird gesucht…";
 const char kClockFormat[] = "hh:mm:ss";
 
 // Labels size themselves to their text and keep their top-left corner.
@@ -80,6 +82,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   services_.bus->WhenIdle([this] { BusWentIdle(); });
   sweeps_ = std::make_unique<SweepSaving>(this, ui_->Img_Velkor, services_);
   ui_->Img_Velkor->SetToolTipText([this](int column) {
+    if (start_up_checks_) return QString(kSearching);
     return PlotToolTip(sweeps_->Record(), column, Timer1->interval(), services_.now());
   });
 
@@ -89,8 +92,10 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   Timer1->setTimerType(Qt::PreciseTimer);
   Timer1->setInterval(kDefaultIntervalMs);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-  // The first sweep runs from now, at address 0, until the start-up's Reset.
-  StartTimer1();
+  // Until the start-up's Reset the plot shows the stretch before it: no tick is read while the
+  // start-up's checks run, and the reads at address 0 come only while a failed search's
+  // message is open.
+  state_.SweepStartUs = services_.sweep_now_us();
   sweeps_->StartUpStarted(services_.now(), state_.SweepStartUs);
 
   FormCreate();
@@ -115,6 +120,8 @@ void TForm1::SearchAnswered(const CheckAnswer& answer) {
   searching_ = false;
   if (!picked_during_search_) {
     if (answer.found == 0) {
+      // The reads at address 0 go on while the message is open.
+      StartUpChecksOver();
       services_.show_message(this, kNoInterface,
                              port_status_->SearchReasons(answer.lines_before, answer.lines_after));
     } else if (QRadioButton* found = Button(answer.found); !found->isChecked()) {
@@ -130,6 +137,20 @@ void TForm1::SearchAnswered(const CheckAnswer& answer) {
 // The start-up's own Reset, unless the user has pressed Reset since the start.
 void TForm1::StartUpReset() {
   if (std::exchange(startup_reset_due_, false)) Cmd_ResetClick();
+}
+
+// Once the search has answered and no check asked since is owed, the sweep's ticks are read.
+// Before any Reset that is the stretch before the start-up's, whose columns count from now;
+// a sweep that a Reset started meanwhile keeps its time, its ticks of the checks dropped.
+void TForm1::StartUpChecksOver() {
+  if (!start_up_checks_ || searching_ || checks_owed_ > 0) return;
+  start_up_checks_ = false;
+  if (generation_ == 0) {
+    StartTimer1();
+    sweeps_->StartUpStarted(services_.now(), state_.SweepStartUs);
+  } else {
+    TicksFromNow();
+  }
 }
 
 void TForm1::RaB_Com1Click() {
@@ -160,6 +181,7 @@ void TForm1::AskCheck(uint8_t choice, std::function<void(const CheckAnswer&)> an
   port_menu_->UpdateStates();
   auto begun = std::make_shared<std::atomic<bool>>(false);
   last_check_ = AskedCheck{choice, begun};
+  ++checks_owed_;
   auto answer = std::make_shared<CheckAnswer>();
   const CheckSeams seams{.lines_said = services_.ports.said_so_far,
                          .opened = services_.ports.opened};
@@ -169,8 +191,10 @@ void TForm1::AskCheck(uint8_t choice, std::function<void(const CheckAnswer&)> an
         *answer = CheckInterface(choice, seams, clocks);
       },
       [this, answer, answered = std::move(answered)] {
+        --checks_owed_;
         PortChecked(*answer);
         answered(*answer);
+        StartUpChecksOver();
       });
 }
 
@@ -318,14 +342,29 @@ void TForm1::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-// The sweep counts its time from now; its first tick comes one interval later. The bus thread
-// keeps the ticks of the sweep, up to the one of its last column, on its own; at once on the
-// window's thread Timer1 gives them.
+// The sweep counts its time from now; its first tick comes one interval later, once the
+// start-up's checks are over.
 void TForm1::StartTimer1() {
   state_.SweepStartUs = services_.sweep_now_us();
-  TickGrid grid{.start_us = state_.SweepStartUs,
-                .interval_us = int64_t{Timer1->interval()} * 1000,
-                .ticks = kLastColumn + 2,
+  if (!start_up_checks_) TicksFromNow();
+}
+
+// The bus thread keeps the running sweep's ticks from now on, up to the one of its last
+// column; at once on the window's thread Timer1 gives them. The ticks whose time has passed
+// are dropped, and the sweep passes their columns without a sample; the last one is kept, so
+// that the sweep still ends.
+void TForm1::TicksFromNow() {
+  const int64_t interval_us = int64_t{Timer1->interval()} * 1000;
+  const int64_t passed = std::min<int64_t>(
+      (services_.sweep_now_us() - state_.SweepStartUs) / interval_us, kLastColumn + 1);
+  if (passed > 0) {
+    // Tick k falls in column k - 2.
+    state_.SweepX = std::max(state_.SweepX, static_cast<int32_t>(passed - 1));
+    sweeps_->Passed(state_.SweepX);
+  }
+  TickGrid grid{.start_us = state_.SweepStartUs + passed * interval_us,
+                .interval_us = interval_us,
+                .ticks = kLastColumn + 2 - passed,
                 .work = ReadAtTick()};
   if (!services_.bus->StartGrid(std::move(grid))) Timer1->start();
 }

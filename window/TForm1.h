@@ -49,8 +49,9 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // Builds the window from its layout, starts Timer1 and runs FormCreate, which asks for the
-  // search; its answer checks the found port's button or shows the message, then Reset.
+  // Builds the window from its layout and runs FormCreate, which asks for the search; its
+  // answer checks the found port's button or shows the message, then Reset. No tick is read
+  // until the start-up's checks are over.
   explicit TForm1(WindowServices services = DesktopServices(), QWidget* parent = nullptr);
   ~TForm1() override;
 
@@ -108,6 +109,8 @@ class TForm1 : public QWidget {
   int SelectedTimeWindow() const;
   void UpdateAddressToolTip();
   void StartTimer1();
+  void StartUpChecksOver();
+  void TicksFromNow();
   void FitOuterFrame();
 
   std::unique_ptr<Ui::TForm1> ui_;
@@ -131,6 +134,10 @@ class TForm1 : public QWidget {
   bool picked_during_search_ = false;
   bool startup_check_ = false;
   bool startup_reset_due_ = true;
+  // No tick is read until the search has answered and the checks asked meanwhile or for the
+  // found port have too.
+  bool start_up_checks_ = true;
+  int checks_owed_ = 0;
   // The check asked for last, and whether the bus thread has begun it.
   struct AskedCheck {
     uint8_t choice = 0;

@@ -80,12 +80,14 @@ class CountedReads : public sim::I2cChip {
   explicit CountedReads(sim::I2cChip& chip) : chip_(chip) {}
   bool Addressed(uint8_t address_byte) override {
     if (address_byte == 0x91) ++reads;
+    if ((address_byte & 0xFE) == 0) ++at_zero;
     return chip_.Addressed(address_byte);
   }
   void Written(uint8_t value) override { chip_.Written(value); }
   uint8_t NextReadByte() override { return chip_.NextReadByte(); }
 
   std::atomic<int> reads = 0;
+  std::atomic<int> at_zero = 0;  // address bytes of address 0
 
  private:
   sim::I2cChip& chip_;
@@ -329,19 +331,69 @@ TEST_F(BusThreadTest, APortPickedDuringTheSearchWinsWithoutAMessage) {
   EXPECT_EQ(StartLabel(), "10:00:00");
 }
 
-// Every sweep saved from before the start-up's Reset: the read at address 0 that the search
-// held back is drawn, but that stretch is no sweep of its own; the first file pair is the
-// sweep that the Reset starts.
-TEST_F(BusThreadTest, TheStretchBeforeTheStartUpsResetIsNotRecordedAsASweep) {
+struct StretchCase {
+  const char* name;
+  bool interface_there;
+};
+
+void PrintTo(const StretchCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StartUpStretchTest : public BusThreadTest, public testing::WithParamInterface<StretchCase> {
+ protected:
+  // What a mouse that rests over the plot's column gets.
+  QString Hover(int column) {
+    auto* image = form_->findChild<PlotImage*>("Img_Velkor");
+    const QPoint at(column, 100);
+    QHelpEvent rest(QEvent::ToolTip, at, image->mapToGlobal(at));
+    QApplication::sendEvent(image, &rest);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  }
+};
+
+// The stretch before the start-up's Reset: while the search runs it is a sweep without samples,
+// which says so and is saved on request, and the ticks that fall in it are dropped. With the
+// interface found nothing is read before the Reset; after a failed search the reads at
+// address 0 go on while the message is open, drawn from column 0. Saving every sweep, chosen
+// during the search, records neither: its first file pair is the sweep that the Reset starts.
+TEST_P(StartUpStretchTest, HasNoReadsWhileTheChecksRunAndIsNotRecordedAsASweep) {
+  std::optional<SimulatedPorts> nothing_connected;
+  if (!GetParam().interface_there) {
+    nothing_connected.emplace(std::map<int, SimulatedPorts::Opener>{{1, [this] {
+      return std::make_unique<fake::GatedLines>(std::make_unique<fake::DeadLines>(), gate_);
+    }}});
+  }
   QTemporaryDir folder;
   services_.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
+  services_.save_file_name = [&](QWidget*, const QString&) { return folder.filePath("search"); };
+  int32_t sweep_x_during_message = 0;
+  services_.show_message = [&](QWidget*, const QString& text, const QString&) {
+    messages_.push_back(text);
+    for (int64_t k = 1; k <= 3; ++k) {
+      clock_->Set(TickUs(k));
+      ASSERT_TRUE(WaitUntilBusIdle(*form_));
+    }
+    sweep_x_during_message = form_->State().SweepX;
+  };
   HoldIn(Waiting::kSearch);
   form_->findChild<QAction*>("Mnu_SaveEvery")->trigger();
-  clock_->Set(TickUs(3));  // read once the search is over, before the second check
+  EXPECT_EQ(Hover(100), "Das Interface wird gesucht…");
+  form_->findChild<QAction*>("Mnu_Save")->trigger();
+  clock_->Set(TickUs(3));  // three ticks' times pass in the search
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
   ASSERT_EQ(StartLabel(), "10:00:00");
-  EXPECT_EQ(form_->State().OldStatus, ReadStatus::kNoAnswer) << "read at address 0";
+  EXPECT_NE(Hover(100), "Das Interface wird gesucht…");
+
+  if (GetParam().interface_there) {
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(counted_.at_zero, 0) << "no read before the start-up's Reset";
+  } else {
+    EXPECT_EQ(messages_, std::vector<QString>{"Kein Interface an COM1 und COM2"});
+    EXPECT_EQ(sweep_x_during_message, 3) << "columns 0 to 2 at address 0";
+    EXPECT_EQ(form_->State().OldAddress, 0);
+  }
   for (int column = -1; column < 2; ++column) NextTick();
   form_->close();
   EXPECT_EQ(QDir(folder.path()).entryList({"velkor-*"}),
@@ -350,19 +402,31 @@ TEST_F(BusThreadTest, TheStretchBeforeTheStartUpsResetIsNotRecordedAsASweep) {
       CsvAt(QDir(folder.path()).filePath("velkor-2026-12-16-100000.csv"));
   ASSERT_TRUE(rows.has_value());
   EXPECT_EQ(rows->size(), 1u + 2) << "columns 0 and 1 of the sweep from the Reset";
+  const std::optional<fake::Rows> during_search = CsvAt(folder.filePath("search.csv"));
+  ASSERT_TRUE(during_search.has_value());
+  EXPECT_EQ(during_search->size(), 1u) << "the heading, and no sample";
 }
+
+INSTANTIATE_TEST_SUITE_P(StartUp, StartUpStretchTest,
+                         testing::Values(StretchCase{"InterfaceFound", true},
+                                         StretchCase{"FailedSearch", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BusThreadTest, AResetDuringTheSearchStartsTheSweepAndIsNotRepeated) {
   HoldIn(Waiting::kSearch);
   QTest::mouseClick(form_->findChild<QPushButton*>("Cmd_Reset"), Qt::LeftButton);
   EXPECT_EQ(StartLabel(), "10:00:00");
-  clock_->Set(TickUs(1));  // its first tick: read once the bus is free
+  clock_->Set(TickUs(1));  // its first tick's time passes in the search
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
   EXPECT_TRUE(Button(1)->isChecked());
-  // The remembered tick was read once the checks were over, in column -1; a second Reset
-  // would have dropped it.
+  // That tick was dropped, not read once the checks were over: the sweep passed column -1
+  // without a read. A second Reset would have started it again at column -1.
+  EXPECT_EQ(Reads(), 0);
   EXPECT_EQ(form_->State().SweepX, 0);
+  NextTick();
+  EXPECT_EQ(Reads(), 1);
+  ExpectDrawn(0, 0);
 }
 
 // Five tick times pass during a read: one read follows it at once, in the column of its own

@@ -1,5 +1,7 @@
 #include "SweepRecord.h"
 
+#include <algorithm>
+
 void SweepRecord::Start(const QDateTime& start, int64_t start_us, Sample4 before,
                         ReadStatus before_status, uint8_t before_address) {
   start_ = start;
@@ -37,6 +39,10 @@ void SweepRecord::Append(int column, const QDateTime& read_start, int64_t read_s
   samples_.push_back(sample);
   if (column < kColumns) shown_[column] = static_cast<int>(samples_.size()) - 1;
   next_column_ = column + 1;
+}
+
+void SweepRecord::Passed(int column) {
+  next_column_ = std::max(next_column_, column);
 }
 
 std::optional<ColumnSample> SweepRecord::AtColumn(int column) const {

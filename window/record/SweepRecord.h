@@ -31,6 +31,9 @@ class SweepRecord {
   // drawn sample hold.
   void Append(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
               ReadStatus status, uint8_t address);
+  // The sweep passed the columns before `column` without a read: they stay without a sample,
+  // neither drawn nor held.
+  void Passed(int column);
 
   const QDateTime& StartTime() const { return start_; }
   const std::vector<SweepSample>& Samples() const { return samples_; }
