@@ -358,11 +358,11 @@ class StartUpStretchTest : public BusThreadTest, public testing::WithParamInterf
 // address 0 go on while the message is open, drawn from column 0. Saving every sweep, chosen
 // during the search, records neither: its first file pair is the sweep that the Reset starts.
 TEST_P(StartUpStretchTest, HasNoReadsWhileTheChecksRunAndIsNotRecordedAsASweep) {
-  std::optional<SimulatedPorts> nothing_connected;
   if (!GetParam().interface_there) {
-    nothing_connected.emplace(std::map<int, SimulatedPorts::Opener>{{1, [this] {
-      return std::make_unique<fake::GatedLines>(std::make_unique<fake::DeadLines>(), gate_);
-    }}});
+    ports_.emplace(std::map<int, SimulatedPorts::Opener>{
+        {1, [this] {
+           return std::make_unique<fake::GatedLines>(std::make_unique<fake::DeadLines>(), gate_);
+         }}});
   }
   QTemporaryDir folder;
   services_.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
