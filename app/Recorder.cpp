@@ -6,13 +6,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "QtGermanTexts.h"
 #include "SignalWatcher.h"
+#include "SweepSaving.h"
 #include "TForm1.h"
 #include "ThreadedExecutor.h"
 
@@ -86,16 +89,34 @@ void SendHeldMessages() {
 }
 
 // Qt's X11 plugin calls exit(1) when the display goes. The static destructors would then run
-// while the bus thread and the saver's thread go on; the running journal is synced instead,
-// the bus thread gets its bound to end its job and close the port, and the process ends
-// before the destructors. Those of what exists when this is registered would run only after
-// it, so never; the port library, RunRecorder's own, is not a static and stays.
+// while the bus thread and the saver's thread go on; instead the user is told at once, the
+// running journal is synced within the saves' bound and the bus thread gets its own to end its
+// job and close the port, both counted from here as from a close, and the process ends before
+// the destructors. Those of what exists when this is registered would run only after it, so
+// never; the port library, RunRecorder's own, is not a static and stays.
 void EndAtExit() {
   if (running_bus == nullptr) return;  // the program's own end, or no bus thread yet
-  if (running_window != nullptr) running_window->SyncJournal();
+  const auto lost_at = std::chrono::steady_clock::now();
   std::fprintf(stderr,
                "velkor: the display has gone; ending at once, the running sweep's CSV as far as "
                "it was written\n");
+  running_bus->Close();
+  if (TForm1* window = running_window) {
+    // On a disk that hangs the sync may never return: it gets a thread of its own, left
+    // behind at the bound.
+    auto synced = std::make_shared<std::promise<void>>();
+    const std::future<void> done = synced->get_future();
+    std::thread([window, synced] {
+      window->SyncJournal();
+      synced->set_value();
+    }).detach();
+    if (done.wait_until(lost_at + kSavesEndWithin) != std::future_status::ready) {
+      std::fprintf(stderr,
+                   "velkor: the running sweep's CSV was still being synced %lld s after the "
+                   "display had gone; ending without it\n",
+                   static_cast<long long>(kSavesEndWithin.count()));
+    }
+  }
   running_bus->EndOrLeaveBehind(kBusEndsWithin, EXIT_FAILURE);
   std::fflush(nullptr);
   std::_Exit(EXIT_FAILURE);

@@ -4,12 +4,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <time.h>
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
+
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -25,25 +28,39 @@ constexpr int kMostWindowsOnTop = 16;
 int write_end = -1;
 struct sigaction previous[sizeof kSignals / sizeof kSignals[0]];
 bool taken[sizeof kSignals / sizeof kSignals[0]];
-// Set by the first signal, read by the next.
-std::atomic<bool> closing = false;
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler uses it");
+// A logout sends SIGHUP and SIGTERM close together, and a shutdown may repeat its signal: what
+// comes this soon after the first signal is the same ending.
+constexpr int64_t kSameEndingNs = 1'000'000'000;
+// The first signal's time on the monotonic clock, 0 before it; set by the first, read by the
+// later ones.
+std::atomic<int64_t> first_signal_ns = 0;
+static_assert(std::atomic<int64_t>::is_always_lock_free, "the handler uses it");
 
 constexpr char kSecondSignal[] =
     "velkor: a second signal while closing; ending at once, the running sweep's CSV as far as "
     "it was written\n";
 
-// Only what is safe in a handler: one write, errno kept; or one write and _exit. Each line of
-// the journal went in with one write(), so it holds whole lines either way.
+// Never 0: the clock counts from the boot.
+int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Only what is safe in a handler: the clock and one write, errno kept; or one write and _exit.
+// Each line of the journal went in with one write(), so it holds whole lines either way.
 void OnSignal(int signal_number) {
-  if (closing.exchange(true)) {
+  const int saved = errno;
+  const int64_t now = MonotonicNs();
+  int64_t first = 0;
+  if (first_signal_ns.compare_exchange_strong(first, now)) {
+    const unsigned char which = static_cast<unsigned char>(signal_number);
+    [[maybe_unused]] const ssize_t ignored = write(write_end, &which, 1);
+  } else if (now - first >= kSameEndingNs) {
     [[maybe_unused]] const ssize_t said =
         write(STDERR_FILENO, kSecondSignal, sizeof kSecondSignal - 1);
     _exit(128 + signal_number);
   }
-  const int saved = errno;
-  const unsigned char which = static_cast<unsigned char>(signal_number);
-  [[maybe_unused]] const ssize_t ignored = write(write_end, &which, 1);
   errno = saved;
 }
 
@@ -55,7 +72,7 @@ SignalWatcher::SignalWatcher(std::function<void()> end) : end_(std::move(end)) {
     std::abort();
   }
   write_end = pipe_[1];
-  closing = false;
+  first_signal_ns = 0;
   notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, &SignalWatcher::Arrived);
   for (std::size_t i = 0; i < std::size(kSignals); ++i) {
@@ -72,8 +89,11 @@ SignalWatcher::SignalWatcher(std::function<void()> end) : end_(std::move(end)) {
 }
 
 SignalWatcher::~SignalWatcher() {
+  // After a signal the process is ending by it: the rest of a burst, which may come while it
+  // ends, stays the same ending.
+  const bool ending = first_signal_ns != 0;
   for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-    if (taken[i]) sigaction(kSignals[i], &previous[i], nullptr);
+    if (taken[i] && !ending) sigaction(kSignals[i], &previous[i], nullptr);
   }
   notifier_.reset();
   write_end = -1;

@@ -1,6 +1,7 @@
 // The port map file: which device the user chose for each port name, kept as lines
 // "COM<n>=<path or sim>" in $XDG_CONFIG_HOME/velkor/ports.conf. It is read at every open and
-// written only when the user chooses, atomically, keeping its other lines and comments.
+// written only when the user chooses, atomically, keeping its other lines and comments, and
+// only where it is velkor's (see SettingsFile.h).
 #pragma once
 
 #include <map>
@@ -34,7 +35,8 @@ std::string WithPortLine(std::string_view text, int port, std::string_view value
 // line on stderr per run; the rest of the file still counts. A missing file maps nothing.
 std::map<int, std::string> ReadPortConfig();
 
-// Writes COM<port>=<value> into the file. Returns nothing, or why it was not written.
+// Writes COM<port>=<value> into the file. Returns nothing, or why it was not written: a file
+// none of whose lines is a comment or a COM<n> line is not velkor's.
 std::optional<report::KeepProblem> WritePortLine(int port, const std::string& value);
 
 }  // namespace hardware

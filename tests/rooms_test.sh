@@ -21,7 +21,7 @@ declare -A may_include=(
                   hardware/report:PortLog.h hardware/report:PortReport.h
                   hardware/report:ReportKinds.h hardware/host:LineCalls.h"
   [window/plot]="bus"
-  [window/record]="bus hardware/host:PosixCalls.h"
+  [window/record]="bus hardware/host:PosixCalls.h hardware/host:TemporaryFiles.h"
   [busthread]="bus"
   [bus]=""
   [hardware]="hardware/ftdi hardware/serial hardware/host hardware/report sim"

@@ -22,7 +22,6 @@ QString SweepName(const QDateTime& start) {
 // How long closing waits for the files still being written: counted from the close, as the
 // bus's wait is, not after it. A disk that hangs, such as a stale network mount, would
 // otherwise keep the program from ending.
-constexpr std::chrono::seconds kSavesEndWithin(5);
 
 const char kRecordingIntoIt[] = "Dieser Sweep wird gerade in diese Datei aufgezeichnet.";
 
@@ -186,10 +185,16 @@ void SweepSaving::Mnu_SaveEveryClick() {
 void SweepSaving::Failed(const SaveOutcome& outcome, bool every) {
   QString files;
   QString what;
+  bool tried_again = false;  // nothing was kept, and the next sweep tries
   switch (outcome.file) {
     case SaveOutcome::File::kPair:
       files = outcome.stem + ".png und .csv";
       what = "Der Sweep wurde nicht gespeichert";
+      break;
+    case SaveOutcome::File::kCsvStart:
+      files = outcome.stem + ".csv";
+      what = "Von diesem Sweep wurde nichts gespeichert";
+      tried_again = true;
       break;
     case SaveOutcome::File::kCsv:
       files = outcome.stem + ".csv";
@@ -200,10 +205,12 @@ void SweepSaving::Failed(const SaveOutcome& outcome, bool every) {
       what = "Das Bild des Sweeps wurde nicht gespeichert";
       break;
   }
-  std::fprintf(stderr, "velkor: %s (%s): %s\n", qPrintable(what), qPrintable(files),
-               qPrintable(outcome.error));
+  std::fprintf(stderr, "velkor: %s (%s): %s%s\n", qPrintable(what), qPrintable(files),
+               qPrintable(outcome.error),
+               tried_again ? "; beim nächsten Sweep wird es erneut versucht" : "");
   if (closing_by_signal_) return;
-  const QString text = QString("%1:\n%2\n\n%3.").arg(what, files, outcome.error);
+  QString text = QString("%1:\n%2\n\n%3.").arg(what, files, outcome.error);
+  if (tried_again) text += "\n\nBeim nächsten Sweep wird es erneut versucht.";
   if (!every) {
     services_.show_message(window_, text, QString());
     return;

@@ -21,6 +21,9 @@
 class PlotImage;
 class PlotMenu;
 
+// How long the program waits at its end for the saves, counted from the close.
+inline constexpr std::chrono::seconds kSavesEndWithin(5);
+
 class SweepSaving : public QObject {
   Q_OBJECT
 

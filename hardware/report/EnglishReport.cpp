@@ -153,6 +153,11 @@ std::string KeepText(const KeepProblem& why) {
           [](const NotWritten& failed) {
             return "cannot write " + failed.path + " " + Why(failed.error);
           },
+          [](const NotVelkorsFile& file) {
+            return file.path +
+                   " is not velkor's: none of its lines is a comment or a setting velkor reads, "
+                   "so it is left as it is";
+          },
       },
       why);
 }

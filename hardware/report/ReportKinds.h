@@ -146,8 +146,13 @@ struct NotWritten {
   std::string path;
   int error = 0;
 };
-using KeepProblem = std::variant<NoHomeFolder, FolderNotCreated, TargetNotRegular,
-                                 TargetNotReadable, TemporaryNotCreated, NotWritten>;
+// It holds lines, none of them a comment or a setting velkor reads: someone else's file.
+struct NotVelkorsFile {
+  std::string path;
+};
+using KeepProblem =
+    std::variant<NoHomeFolder, FolderNotCreated, TargetNotRegular, TargetNotReadable,
+                 TemporaryNotCreated, NotWritten, NotVelkorsFile>;
 
 // The lines about one port.
 struct Refused {

@@ -4,6 +4,7 @@
 //   "closing"        the window gets its close event
 //   "opened <n>", "closed <n> on the bus thread" (or "... elsewhere")  each port it opens
 //   "hung"           a gate holds the thread that reached it
+//   "chosen"         a device was chosen in a port's menu
 // Usage: gated_velkor CASE FOLDER, where CASE is
 //   save-dialog    Ctrl+S: the save dialog
 //   question       Ctrl+S onto FOLDER/taken, whose CSV the test has made: the replace question,
@@ -11,6 +12,9 @@
 //   folder-dialog  "Jeden Sweep speichern…": the folder dialog
 //   every-sweep    every sweep saved into FOLDER
 //   hung-journal   the same; from its fourth write on, the journal's writes hang
+//   hung-sync      the same; from the journal's second sync on, every sync hangs
+//   hung-picture   the same; the writes of a sweep's picture hang
+//   choose-sim     the simulated interface chosen in COM2's menu
 //   hung-check     the bus's line calls hang from the start-up search on
 //   hung-read      the same from the first converter read on
 // In the last two the gate opens as exit() begins, so that the bus thread goes on while the
@@ -20,10 +24,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
+#include <QMenu>
+#include <QPoint>
+#include <QRadioButton>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +55,7 @@ std::mutex& said = *new std::mutex;
 const std::thread::id window_thread = std::this_thread::get_id();
 std::atomic<int> opens = 0;
 std::atomic<int> journal_writes = 0;
+std::atomic<int> syncs = 0;
 
 void Say(const std::string& line) {
   std::lock_guard lock(said);
@@ -80,6 +89,17 @@ ssize_t HangingWrite(int fd, const void* data, size_t size) {
   return hardware::RealPosixCalls().write(fd, data, size);
 }
 
+int HangingSync(int fd) {
+  if (++syncs > 1) journal_gate.Pass();
+  return hardware::RealPosixCalls().fdatasync(fd);
+}
+
+ssize_t HangingPictureWrite(int fd, const void* data, size_t size) {
+  constexpr char kPng[] = "\x89PNG";
+  if (size >= 4 && std::memcmp(data, kPng, 4) == 0) journal_gate.Pass();
+  return hardware::RealPosixCalls().write(fd, data, size);
+}
+
 // Says "hung" once a thread waits at `gate`; with `open_at_exit`, registers the opening of the
 // gate then, so that it runs first when exit() begins.
 void SayWhenHung(fake::Gate& gate, bool open_at_exit) {
@@ -105,6 +125,16 @@ class Watcher : public QObject {
 void Trigger(TForm1& window, const char* item) {
   QAction* action = window.findChild<QAction*>(item);
   QTimer::singleShot(0, action, &QAction::trigger);
+}
+
+// As a right click on the button and a click on the item.
+void ChooseSimulatedOnCom2(TForm1& window) {
+  QRadioButton* button = window.findChild<QRadioButton*>("RaB_Com2");
+  emit button->customContextMenuRequested(QPoint(1, 1));
+  for (QAction* item : window.findChild<QMenu*>("PortMenu_COM2")->actions()) {
+    if (item->text().contains("(sim)")) item->trigger();
+  }
+  Say("chosen");
 }
 
 }  // namespace
@@ -145,6 +175,14 @@ int main(int argc, char* argv[]) {
     journal_gate.Close();
     hardware::Posix().write = HangingWrite;
     SayWhenHung(journal_gate, false);
+  } else if (scenario == "hung-sync") {
+    journal_gate.Close();
+    hardware::Posix().fdatasync = HangingSync;
+    SayWhenHung(journal_gate, false);
+  } else if (scenario == "hung-picture") {
+    journal_gate.Close();
+    hardware::Posix().write = HangingPictureWrite;
+    SayWhenHung(journal_gate, false);
   } else if (scenario == "hung-check") {
     bus_gate.Close();
     SayWhenHung(bus_gate, true);
@@ -156,12 +194,18 @@ int main(int argc, char* argv[]) {
       return counted();
     };
     SayWhenHung(bus_gate, true);
+  } else if (scenario == "choose-sim") {
+    item = nullptr;
   } else if (scenario != "every-sweep") {
     return 2;
   }
   Watcher watcher;
   return RunRecorder(argc, argv, services, [&](TForm1& window) {
     qApp->installEventFilter(&watcher);
-    Trigger(window, item);
+    if (item != nullptr) {
+      Trigger(window, item);
+    } else {
+      QTimer::singleShot(0, &window, [&window] { ChooseSimulatedOnCom2(window); });
+    }
   });
 }

@@ -1,7 +1,7 @@
 // The signals of a logout, a shutdown, Ctrl+C and a closed terminal close the window through
 // the event loop, modal boxes and dialogs first, so that the sweep is saved, and nothing opens
-// after them; a second one ends the process at once; a signal ignored at the start stays
-// ignored.
+// after them; those within 1 s of the first are the same ending, and one later ends the process
+// at once; a signal ignored at the start stays ignored.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -14,10 +14,12 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConverterOnCom1.h"
@@ -75,9 +77,10 @@ class SignalTest : public testing::Test {
 
 const QStringList kPair = {"velkor-2026-12-16-100000.csv", "velkor-2026-12-16-100000.png"};
 
+// One signal, or several close together as a logout or a shutdown sends them: one ending.
 struct Signal {
   const char* name;
-  int number;
+  std::vector<int> numbers;
 };
 
 void PrintTo(const Signal& c, std::ostream* os) {
@@ -94,7 +97,7 @@ TEST_P(EndingSignalTest, ClosesTheWindowAndTheSweepIsSaved) {
     CloseEverything(form_.get());
     loop.quit();
   });
-  raise(GetParam().number);
+  for (const int number : GetParam().numbers) raise(number);
   loop.exec();
   QCoreApplication::processEvents();
   EXPECT_EQ(ends, 1);
@@ -103,8 +106,10 @@ TEST_P(EndingSignalTest, ClosesTheWindowAndTheSweepIsSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
-                         testing::Values(Signal{"Term", SIGTERM}, Signal{"Int", SIGINT},
-                                         Signal{"Hup", SIGHUP}),
+                         testing::Values(Signal{"Term", {SIGTERM}}, Signal{"Int", {SIGINT}},
+                                         Signal{"Hup", {SIGHUP}},
+                                         Signal{"HupThenTerm", {SIGHUP, SIGTERM}},
+                                         Signal{"BurstOfTerms", std::vector<int>(100, SIGTERM)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The save dialog is open, in its own event loop, when the signal comes: it goes first.
@@ -187,14 +192,15 @@ INSTANTIATE_TEST_SUITE_P(Closings, ClosingFailureTest,
                          testing::Values(Closing{"BySignal", true, 0}, Closing{"ByUser", false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Closing waits for the saver and the bus with no event loop running: the second signal is
-// taken in the handler itself.
+// Closing waits for the saver and the bus with no event loop running: a signal later than 1 s
+// after the first is taken in the handler itself.
 TEST(SignalDeathTest, ASecondSignalWhileClosingEndsTheProcessAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         SignalWatcher watcher([] {});
-        raise(SIGTERM);
+        raise(SIGTERM);  // handled before it returns
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::seconds(1));
         raise(SIGINT);
         std::abort();  // not reached
       },

@@ -1,5 +1,6 @@
 // The port map file: its place, its lines, the order in which a port's device is found, and
-// a write that keeps the rest of the file and is never seen half done.
+// a write that keeps the rest of the file, is never seen half done, leaves no temporary file
+// and goes only into a file that is velkor's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -26,6 +27,7 @@
 #include "Pty.h"
 #include "Rig.h"
 #include "SavedEnvironment.h"
+#include "TemporaryFiles.h"
 
 namespace {
 
@@ -310,6 +312,75 @@ TEST_F(PortConfigTest, WritingThroughALinkKeepsTheLinkAndReplacesItsTarget) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   // Nothing is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "dotfiles"), fs::directory_iterator()), 1);
+}
+
+// Only a file that is velkor's is written: one with a comment or a COM<n> line, or with
+// nothing but blank lines. Another is left as it is, through a link too, and the choice says
+// why in one line and holds for this run.
+TEST_F(PortConfigTest, AFileThatIsNotVelkorsIsNotWrittenInto) {
+  struct Case {
+    const char* name;
+    std::string before;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"comments alone", "# mine\n\n  # and more\n", true},
+      {"blank lines alone", "\n \t\r\n", true},
+      {"a bad line beside a setting", "nonsense\nCOM2=sim\n", true},
+      {"a setting that maps nothing", "COM2=\n", true},
+      {"a word", "secret\n", false},
+      {"lines of another program", "[General]\nfont=Sans\n", false},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false},
+  };
+  for (const bool linked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (linked ? ", linked" : ""));
+      fs::remove_all(dir_);
+      fs::create_directories(file_.parent_path());
+      const fs::path target = linked ? dir_ / "elsewhere" : file_;
+      WriteFile(target, c.before);
+      if (linked) fs::create_symlink(target, file_);
+      rig_.emplace();
+      testing::internal::CaptureStderr();
+      ASSERT_TRUE(hardware::ChooseDeviceForPort(1, "sim"));
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(hardware::DeviceForPort(1), "sim");
+      EXPECT_EQ(fs::is_symlink(file_), linked);
+      if (c.written) {
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(ReadAll(target), hardware::WithPortLine(c.before, 1, "sim"));
+      } else {
+        EXPECT_EQ(err, "COM1 (sim): chosen for this run, but not kept for the next start: " +
+                           target.string() +
+                           " is not velkor's: none of its lines is a comment or a setting velkor "
+                           "reads, so it is left as it is\n");
+        EXPECT_EQ(ReadAll(target), c.before);
+      }
+      EXPECT_EQ(
+          std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),
+          linked ? 2 : 1)
+          << "nothing left beside it";
+    }
+  }
+}
+
+// A write cut off at its bound left its temporary file beside ports.conf; the next choice
+// removes it, and leaves one of a process that runs.
+TEST_F(PortConfigTest, AChoiceRemovesTheTemporaryFileARunThatIsOverLeft) {
+  const hardware::TemporaryOwner& self = hardware::ThisProcess();
+  ASSERT_NE(self.boot, "unknown") << "no boot id in /proc";
+  WriteConfig("# mine\n");
+  const std::string tail = "~" + self.host + "~00000000-0000-0000-0000-000000000000~" +
+                           std::to_string(getpid()) + "-0.tmp";
+  const fs::path left = file_.parent_path() / (".ports.conf" + tail);
+  const fs::path running = file_.parent_path() / (".ports.conf~" + self.host + "~" + self.boot +
+                                                  "~" + std::to_string(getpid()) + "-0.tmp");
+  WriteFile(left, "COM1=/dev/a\n");
+  WriteFile(running, "COM1=/dev/b\n");
+  ASSERT_TRUE(hardware::ChooseDeviceForPort(1, "sim"));
+  EXPECT_EQ(ReadAll(file_), "# mine\nCOM1=sim\n");
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(running));
 }
 
 TEST_F(PortConfigTest, AReaderSeesTheOldFileOrTheNewNeverAPart) {

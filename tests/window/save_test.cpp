@@ -464,7 +464,8 @@ TEST_F(SaveTest, AWriteThatFailsMidSweepStopsItsJournalAndTheNextSweepTriesAnew)
 }
 
 // A disk that is full from the start: each sweep's journal cannot even take its header, and
-// none leaves a file; the first failure is shown, the later ones are not.
+// none leaves a file; the first failure is shown, saying that nothing of the sweep was kept and
+// the next is tried, and the later ones are not.
 TEST_F(SaveTest, EverySweepOnAFullDiskLeavesNoFile) {
   fake::SystemCalls calls;
   calls.write_room = 0;
@@ -481,9 +482,10 @@ TEST_F(SaveTest, EverySweepOnAFullDiskLeavesNoFile) {
   EXPECT_EQ(calls.count["create"], 3);
   EXPECT_EQ(Names(), QStringList());
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_TRUE(messages_[0].startsWith("Der laufende Sweep wird ab hier nicht gespeichert:\n" +
+  EXPECT_TRUE(messages_[0].startsWith("Von diesem Sweep wurde nichts gespeichert:\n" +
                                       In("velkor-2026-12-16-100000.csv") +
-                                      "\n\nKein Platz mehr auf dem Datenträger."))
+                                      "\n\nKein Platz mehr auf dem Datenträger.\n\n"
+                                      "Beim nächsten Sweep wird es erneut versucht.\n\n"))
       << messages_[0].toStdString();
 }
 
@@ -568,7 +570,7 @@ TEST_F(SaveTest, AFolderThatCannotBeWrittenGivesOneMessageAndNoFile) {
   EXPECT_TRUE(form_->findChild<QTimer*>("Timer1")->isActive());
   form_->close();  // waits for the last saves
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_TRUE(messages_[0].startsWith("Der laufende Sweep wird ab hier nicht gespeichert:\n" +
+  EXPECT_TRUE(messages_[0].startsWith("Von diesem Sweep wurde nichts gespeichert:\n" +
                                       In("plain/sweeps/velkor-2026-12-16-100000.csv")))
       << messages_[0].toStdString();
   EXPECT_TRUE(Item("Mnu_SaveEvery")->isChecked());

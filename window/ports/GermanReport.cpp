@@ -254,6 +254,11 @@ QString KeepText(const KeepProblem& why) {
           [](const NotWritten& failed) {
             return Path(failed.path) + " lässt sich nicht schreiben " + Why(failed.error);
           },
+          [](const NotVelkorsFile& file) {
+            return Path(file.path) +
+                   " ist keine Datei von velkor: keine ihrer Zeilen ist ein Kommentar oder eine "
+                   "Einstellung, die velkor liest, daher bleibt sie, wie sie ist";
+          },
       },
       why);
 }

@@ -5,48 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
+#include "TemporaryFiles.h"
+
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A name of our own beside `path`, hidden, and not one a later pair would take.
-std::string TemporaryName(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) +
-         ".tmp";
-}
-
-// Writes the whole of `data` to a new temporary file beside `path`, synced; returns errno.
-int WriteTemporary(const std::string& path, std::string_view data, std::string* temporary) {
-  *temporary = TemporaryName(path);
-  const int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    temporary->clear();
-    return errno;
-  }
-  int error = 0;
-  for (std::size_t done = 0; done < data.size() && error == 0;) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n >= 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (errno != EINTR) {
-      error = errno;
-    }
-  }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
 
 bool Exists(const std::string& path) {
   struct stat info;
@@ -94,46 +57,43 @@ std::string NumberedStem(const std::string& stem, int n) {
   return n == 1 ? stem : stem + "-" + std::to_string(n);
 }
 
-void SyncFolder(const std::string& path) {
-  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  // Some file systems refuse to sync a folder; the files themselves are synced already.
-  fsync(fd);
-  close(fd);
-}
-
 PairResult WriteFilePair(const std::string& stem, std::string_view png, std::string_view csv,
                          Collision collision) {
   PairResult result{0, stem};
+  hardware::RemoveLeftTemporaries(hardware::FolderOf(stem));
   std::string png_tmp;
   std::string csv_tmp;
-  result.error = WriteTemporary(stem + ".png", png, &png_tmp);
-  if (result.error == 0) result.error = WriteTemporary(stem + ".csv", csv, &csv_tmp);
-  if (result.error == 0) {
-    if (collision == Collision::kNextFreeName) {
-      result.error = PlaceUnderFreeName(png_tmp, csv_tmp, stem, &result.stem);
-    } else {
-      result.error = PlacePair(png_tmp, csv_tmp, stem, collision == Collision::kReplace);
-    }
-  }
-  if (result.error == 0) {
-    SyncFolder(stem);
+  result.error = hardware::WriteTemporary(stem + ".png", png, std::nullopt, &png_tmp);
+  if (result.error != 0) return result;
+  result.error = hardware::WriteTemporary(stem + ".csv", csv, std::nullopt, &csv_tmp);
+  if (result.error != 0) {
+    unlink(png_tmp.c_str());
     return result;
   }
-  for (const std::string& tmp : {png_tmp, csv_tmp}) {
-    if (!tmp.empty()) unlink(tmp.c_str());
+  if (collision == Collision::kNextFreeName) {
+    result.error = PlaceUnderFreeName(png_tmp, csv_tmp, stem, &result.stem);
+  } else {
+    result.error = PlacePair(png_tmp, csv_tmp, stem, collision == Collision::kReplace);
   }
+  if (result.error == 0) {
+    hardware::SyncFolder(stem);
+    return result;
+  }
+  unlink(png_tmp.c_str());
+  unlink(csv_tmp.c_str());
   return result;
 }
 
 int WriteNewFile(const std::string& path, std::string_view data) {
   std::string temporary;
-  int error = WriteTemporary(path, data, &temporary);
-  if (error == 0) error = Place(temporary, path, false);
-  if (error == 0) {
-    SyncFolder(path);
-    return 0;
+  if (const int error = hardware::WriteTemporary(path, data, std::nullopt, &temporary);
+      error != 0) {
+    return error;
   }
-  if (!temporary.empty()) unlink(temporary.c_str());
-  return error;
+  if (const int error = Place(temporary, path, false); error != 0) {
+    unlink(temporary.c_str());
+    return error;
+  }
+  hardware::SyncFolder(path);
+  return 0;
 }

@@ -1,9 +1,11 @@
 // Two files that belong together, <stem>.png and <stem>.csv, as a save on request writes them,
 // put in place so that no reader ever sees half a file or one without the other: each is
 // written to a temporary file in the same folder and synced, and both are renamed only once
-// both are written. A failure leaves no temporary file behind. (Every sweep's files are
+// both are written. A failure leaves no temporary file behind, and each pair first removes
+// those that an ended run left in its folder (TemporaryFiles.h). (Every sweep's files are
 // written otherwise: its CSV as it is recorded, its picture at its end, see SweepJournal.h.)
-// POSIX only; it blocks for as long as the disk takes.
+// POSIX only, the files' writes through the system-call table; it blocks for as long as the
+// disk takes.
 #pragma once
 
 #include <string>
@@ -27,9 +29,6 @@ PairResult WriteFilePair(const std::string& stem, std::string_view png, std::str
 // to n = kMostNumberedStems.
 constexpr int kMostNumberedStems = 1000;
 std::string NumberedStem(const std::string& stem, int n);
-
-// Makes the folder's entry of a file just put at `path` last: syncs the folder it is in.
-void SyncFolder(const std::string& path);
 
 // One file put in place the same way, where no file of its name is: written to a temporary
 // file beside it and synced, then renamed without replacing anything. Returns errno, EEXIST

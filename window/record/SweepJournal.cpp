@@ -7,6 +7,7 @@
 
 #include "FilePair.h"
 #include "PosixCalls.h"
+#include "TemporaryFiles.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ SweepJournal::~SweepJournal() {
 }
 
 int SweepJournal::Start(const std::string& stem, std::string_view text) {
+  hardware::RemoveLeftTemporaries(hardware::FolderOf(stem));
   for (int n = 1; n <= kMostNumberedStems; ++n) {
     const std::string candidate = NumberedStem(stem, n);
     if (Taken(candidate + ".png")) continue;
@@ -39,7 +41,7 @@ int SweepJournal::Start(const std::string& stem, std::string_view text) {
       unlink((candidate + ".csv").c_str());
       return error;
     }
-    SyncFolder(candidate);
+    hardware::SyncFolder(candidate);
     return 0;
   }
   return error_ = EEXIST;

@@ -63,7 +63,7 @@ void SweepSaver::StartJournal(const QString& stem, std::string text, Done done) 
         journal_->Stem().empty() ? stem : QFile::decodeName(journal_->Stem().c_str());
     journal_failure_reported_ = error != 0;
     journal_fd_ = journal_->File();
-    Report(done, SaveOutcome{got, ErrorText(error), SaveOutcome::File::kCsv});
+    Report(done, SaveOutcome{got, ErrorText(error), SaveOutcome::File::kCsvStart});
   });
 }
 

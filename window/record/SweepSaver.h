@@ -22,8 +22,9 @@
 struct SaveOutcome {
   QString stem;   // the stem the pair or the journal got
   QString error;  // why it failed, in German; empty when the files are in place
-  // Which file failed: both of a pair, or the journal's CSV, or its picture.
-  enum class File { kPair, kCsv, kPng } file = File::kPair;
+  // Which file failed: both of a pair; the journal's CSV at its start, so that nothing of the
+  // sweep is kept, or later; or its picture.
+  enum class File { kPair, kCsvStart, kCsv, kPng } file = File::kPair;
 };
 
 class SweepSaver : public QObject {

@@ -263,6 +263,13 @@ std::vector<ReportCase> MakeCases() {
             not_kept + "cannot write " + kConfig + " (Disk quota exceeded)",
             nicht_gespeichert + kConfig +
                 " lässt sich nicht schreiben (Speicherkontingent erschöpft)"),
+      Plain(NotKept{NotVelkorsFile{.path = kConfig}},
+            not_kept + kConfig +
+                " is not velkor's: none of its lines is a comment or a setting velkor reads, so "
+                "it is left as it is",
+            nicht_gespeichert + kConfig +
+                " ist keine Datei von velkor: keine ihrer Zeilen ist ein Kommentar oder eine "
+                "Einstellung, die velkor liest, daher bleibt sie, wie sie ist"),
       Plain(PortMapNotRegular{.path = kConfig},
             std::string(kConfig) + ": not a regular file, so the ports keep their other devices",
             QString(kConfig) +
