@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -74,16 +75,18 @@ std::string TtyName(const std::string& path) {
   return fs::path(Resolved(path)).filename().string();
 }
 
-// A chip's item in the ports' menus: one whose strings could not be read for want of access
-// cannot be chosen, by its serial number or otherwise.
+// A chip's item in the ports' menus: one whose strings could not be read, for want of access
+// or another error, cannot be chosen, by its serial number or otherwise.
 SerialDevice ChipItem(const FtdiChip& chip) {
-  return {.path = chip.access_denied ? "" : FtdiName(chip.serial),
+  const int error = chip.access_denied ? EACCES : chip.open_error;
+  return {.path = error != 0 ? "" : FtdiName(chip.serial),
           .shown = "",
           .chip = ListedChip{.product = chip.product,
                              .serial = chip.serial,
                              .bus = chip.bus,
-                             .address = chip.address},
-          .usable = !chip.access_denied};
+                             .address = chip.address,
+                             .error = error},
+          .usable = error == 0};
 }
 
 }  // namespace

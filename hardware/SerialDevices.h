@@ -19,13 +19,14 @@ struct ListedChip {
   std::string serial;   // "A10K7Q3D"
   int bus = 0;
   int address = 0;
+  int error = 0;  // why its strings could not be read, as an errno: EACCES for want of access
 };
 
 struct SerialDevice {
   std::string path;   // as it is stored: a by-id link stays a link, a chip is ftdi:<serial>
   std::string shown;  // a tty's path, and for a link the device it points to; empty for a chip
   std::optional<ListedChip> chip;
-  bool usable = true;  // false for a chip that cannot be reached for want of access
+  bool usable = true;  // false for a chip whose strings could not be read
 };
 
 // Links first, then native ports, then USB and ACM devices that no link names; never a

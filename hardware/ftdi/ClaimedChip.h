@@ -57,19 +57,22 @@ class ClaimedChip : public HeldDevice {
   ClaimedChip& operator=(const ClaimedChip&) = delete;
 
   // Writes `count` bytes and reads the sample of each into `samples`, with never more than
-  // the chip's 128 samples unread. 0, or the error the failure stands for.
+  // the chip's 128 samples unread. 0, or the error the failure stands for: ENODEV for a chip
+  // that is no longer on the bus.
   int Exchange(const uint8_t* bytes, int count, uint8_t* samples);
   // Gives the chip back to the kernel's driver with the lines idle, as the tty path leaves
   // them: both released in bit-bang mode and in the UART's modem control, then the UART mode,
-  // then the close.
-  void HandBack() override;
+  // then the close; every step is tried. The first step that failed, on a chip that is still
+  // there, is said once for COM<port>.
+  void HandBack(int port) override;
 
   const FtdiPins& Pins() const { return pins_; }
-  // The step measured at the open, in microseconds.
+  // The step set at the open from the chip's clock timed there, in microseconds: what each
+  // primitive holds its level, at least 10 us.
   double StepUs() const { return step_us_; }
-  // How many bytes primitive number `index` of a batch takes: 20 us a primitive on average
-  // and never less than 10 us, whatever the step.
-  int BytesFor(int index) const;
+  // Whether the clock could be timed at the open; else the step is set for the fastest clock
+  // a chip may have.
+  bool Timed() const { return timed_; }
   // Exchanges `count` idle bytes, both wires released; 0 or the error, and how long it took.
   int TimeIdleRun(int count, int64_t* took_us);
   // ftdi:<serial>
@@ -80,14 +83,39 @@ class ClaimedChip : public HeldDevice {
   std::optional<Refusal> Open(const std::string& serial);
   std::optional<Refusal> TakeFromDriver(const FtdiChip& chip);
   std::optional<Refusal> SetUp();
+  // The runs of a round of the timing, and what they took.
+  struct Round {
+    int faster = 0;
+    int slower = 0;
+    int64_t faster_us = 0;
+    int64_t slower_us = 0;
+    int64_t again_us = 0;
+    int refused = 0;  // ftdi_set_baudrate's code, where it refused a setting
+    int error = 0;    // the exchange's
+  };
+  // A clock timed: the step times the setting, and how uncertain that is, as a share; or 0 and
+  // how much slower the next round should be.
+  struct Clocked {
+    double constant_us = 0;
+    double uncertain = 0;
+    double slower_by = 1;
+  };
   std::optional<Refusal> SetTheStep();
+  // The round's runs; only the first where that takes longer than `longest_us`.
+  Round TimeARound(int faster, int64_t longest_us);
+  static Clocked Evaluate(const Round& round, double late_us);
   Refusal UsbFailure(report::UsbStep step, int code) const;
   uint8_t EepromInvertBits();
+  int Transfer(const uint8_t* bytes, int count, uint8_t* samples);
+  bool OnTheBus() const;
 
   ftdi_context* context_;
   bool open_ = false;
+  int bus_ = 0;
+  int address_ = 0;
   FtdiPins pins_;
   double step_us_ = 0;
+  bool timed_ = false;
   std::string name_;
 };
 

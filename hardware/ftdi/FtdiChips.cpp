@@ -1,6 +1,7 @@
 #include "FtdiChips.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "DeviceFolders.h"
+#include "FtdiCodes.h"
 
 namespace hardware {
 
@@ -23,6 +25,14 @@ constexpr uint16_t kFt232rBcd = 0x0600;
 constexpr uint16_t kFt231xProduct = 0x6015;
 constexpr uint16_t kFt231xBcd = 0x1000;
 constexpr int kStringSize = 128;
+
+// The other FTDI chips a user may name, by product id: constant data, which exit() never
+// destroys while the bus thread may still open a chip.
+struct ChipKind {
+  uint16_t product_id;
+  std::string_view name;
+};
+constexpr ChipKind kOtherChips[] = {{0x6010, "FT2232"}, {0x6011, "FT4232H"}, {0x6014, "FT232H"}};
 
 // The first line of a sysfs attribute, or nothing when it cannot be read.
 std::optional<std::string> Attribute(const fs::path& path) {
@@ -80,12 +90,16 @@ void FillFromDescriptors(ftdi_context* context, FtdiChip& chip) {
     chip.access_denied = true;
     return;
   }
-  if (opened < 0) return;
+  if (opened < 0) {
+    chip.open_error = ErrnoOfUsb(opened);
+    return;
+  }
   Ftdi().close_handle(handle);
   char product[kStringSize] = "";
   char serial[kStringSize] = "";
   if (Ftdi().get_strings(context, chip.device, nullptr, 0, product, sizeof product,
                          chip.has_serial ? serial : nullptr, sizeof serial) < 0) {
+    chip.open_error = EIO;
     return;
   }
   chip.product = product;
@@ -93,6 +107,29 @@ void FillFromDescriptors(ftdi_context* context, FtdiChip& chip) {
 }
 
 }  // namespace
+
+int ErrnoOfUsb(int usb_error) {
+  switch (usb_error) {
+    case LIBUSB_ERROR_ACCESS:
+      return EACCES;
+    case LIBUSB_ERROR_NO_DEVICE:
+      return ENODEV;
+    case LIBUSB_ERROR_NOT_FOUND:
+      return ENOENT;
+    case LIBUSB_ERROR_BUSY:
+      return EBUSY;
+    case LIBUSB_ERROR_TIMEOUT:
+      return ETIMEDOUT;
+    case LIBUSB_ERROR_PIPE:
+      return EPIPE;
+    case LIBUSB_ERROR_OVERFLOW:
+      return EOVERFLOW;
+    case LIBUSB_ERROR_NO_MEM:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
 
 std::optional<std::string> FtdiSerialOf(std::string_view device) {
   if (!device.starts_with(kPrefix)) return std::nullopt;
@@ -109,20 +146,19 @@ bool Drivable(const FtdiChip& chip) {
 }
 
 report::NotDrivable WhyNotDrivable(const FtdiChip& chip) {
-  static const std::map<uint16_t, std::string> kinds = {
-      {0x6010, "FT2232"}, {0x6011, "FT4232H"}, {0x6014, "FT232H"}};
-  const auto kind = kinds.find(chip.product_id);
+  const auto kind = std::ranges::find(kOtherChips, chip.product_id, &ChipKind::product_id);
   return report::NotDrivable{
       .product_id = chip.product_id,
       .bcd_device = chip.bcd_device,
       .old_ft232 = chip.product_id == kFt232rProduct && chip.bcd_device < kFt232rBcd,
-      .chip = kind == kinds.end() ? "" : kind->second};
+      .chip = std::string(kind == std::end(kOtherChips) ? "" : kind->name)};
 }
 
 ChipSearch::ChipSearch(ftdi_context* context) : context_(context) {
   // Vendor and product 0 ask for every FTDI chip libftdi knows.
   if (const int found = Ftdi().find_all(context_, &list_, 0, 0); found < 0) {
-    failure_ = report::UsbNotSearchable{.code = found, .words = Ftdi().error_string(context_)};
+    failure_ = report::UsbNotSearchable{
+        .code = found, .problem = SearchProblemOf(found), .words = Ftdi().error_string(context_)};
     return;
   }
   for (ftdi_device_list* entry = list_; entry != nullptr; entry = entry->next) {
@@ -161,7 +197,7 @@ std::vector<FtdiChip> ListDrivableChips() {
     for (FtdiChip chip : search.Chips()) {
       if (!Drivable(chip)) continue;
       const bool own_serial = !chip.serial.empty() && serials[chip.serial] == 1;
-      if (!own_serial && !chip.access_denied) continue;
+      if (!own_serial && !chip.access_denied && chip.open_error == 0) continue;
       chip.device = nullptr;
       listed.push_back(std::move(chip));
     }

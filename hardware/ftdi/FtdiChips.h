@@ -30,7 +30,11 @@ struct FtdiChip {
   std::string product;         // "FT232R USB UART"
   std::string tty;             // "ttyUSB0" while the kernel's driver has the chip, else ""
   bool access_denied = false;  // its strings could not be read for want of access
+  int open_error = 0;          // ... or for this other error, as an errno
 };
+
+// The errno a libusb error stands for, for the lines that say why.
+int ErrnoOfUsb(int usb_error);
 
 // The chips whose lines the port drives in synchronous bit-bang mode: the FT232R (0403:6001,
 // bcdDevice 0x0600) and the FT231X (0403:6015, bcdDevice 0x1000). 0403:6001 is also the
@@ -61,7 +65,8 @@ class ChipSearch {
 };
 
 // The drivable chips for the ports' menus: those with a serial number no other chip shares,
-// and those whose strings could not be read for want of access. Their devices are not kept.
+// and those whose strings could not be read, for want of access or another error. Their
+// devices are not kept.
 std::vector<FtdiChip> ListDrivableChips();
 
 // The drivable chip whose kernel driver made the tty `name` ("ttyUSB0"), from sysfs alone.

@@ -47,20 +47,18 @@ void FtdiPort::Begin(std::unique_ptr<ClaimedChip> chip) {
   if (chip_ && FirstNote(name_, DeviceNote::kReadCost)) SayWhatAReadCosts();
 }
 
-// Once per chip and run: a read's batch timed on idle bytes, as many as a read's primitives
-// take, with both wires released.
+// Once per chip and run: a read's batch timed on idle bytes, one a primitive, with both wires
+// released.
 void FtdiPort::SayWhatAReadCosts() {
-  int bytes = 0;
-  for (int index = 0; index < kLineCallsPerRead; ++index) bytes += chip_->BytesFor(index);
   int64_t took_us = 0;
-  if (const int error = chip_->TimeIdleRun(bytes, &took_us); error != 0) {
+  if (const int error = chip_->TimeIdleRun(kLineCallsPerRead, &took_us); error != 0) {
     NoteUnreachedLineCall();
     Failed(error);
     return;
   }
   Report(port_, name_,
          report::BatchedReadCost{.step_us = chip_->StepUs(),
-                                 .hold_us = chip_->StepUs() * bytes / kLineCallsPerRead,
+                                 .timed = chip_->Timed(),
                                  .read_us = static_cast<double>(took_us),
                                  .native_us = kNativeReadUs});
 }
@@ -128,29 +126,23 @@ void FtdiPort::RunRead(const std::function<void()>& read) {
   if (!matches_ || replayed_ != program_.size()) NoteUnreachedLineCall();
 }
 
-// The recorded primitives as one stream of bytes, each repeated for its share of the step
-// time; each primitive gets the sample of its first byte, which shows the primitive before it
+// The recorded primitives as one stream of bytes, one a primitive, each held for one step of
+// the chip; each primitive gets the sample of its byte, which shows the primitive before it
 // after it was held. The levels kept for the wires become the program's last ones.
 bool FtdiPort::RunBatch() {
   std::vector<uint8_t> bytes;
-  std::vector<size_t> first_byte;
-  for (size_t index = 0; index < program_.size(); ++index) {
-    const Primitive& primitive = program_[index];
+  for (const Primitive& primitive : program_) {
     if (primitive.line == Line::kRts) rts_high_ = primitive.high;
     if (primitive.line == Line::kDtr) dtr_high_ = primitive.high;
-    first_byte.push_back(bytes.size());
-    bytes.insert(bytes.end(), chip_->BytesFor(static_cast<int>(index)),
-                 pins_.Byte(rts_high_, dtr_high_));
+    bytes.push_back(pins_.Byte(rts_high_, dtr_high_));
   }
-  std::vector<uint8_t> samples(bytes.size());
+  samples_.assign(bytes.size(), 0);
   if (const int error =
-          chip_->Exchange(bytes.data(), static_cast<int>(bytes.size()), samples.data());
+          chip_->Exchange(bytes.data(), static_cast<int>(bytes.size()), samples_.data());
       error != 0) {
     Failed(error);
     return false;
   }
-  samples_.clear();
-  for (const size_t first : first_byte) samples_.push_back(samples[first]);
   return true;
 }
 

@@ -1,11 +1,12 @@
 // An FTDI chip as a port of its own: its handshake pins driven and read directly over USB in
 // synchronous bit-bang mode. Each line call is one exchange of a byte and its sample, but a
 // converter read runs as one batch: its primitives are recorded once with every read low,
-// run on the chip as one stream of bytes, each primitive held on the wires for about 20 us,
-// and the read is replayed against the samples that came back, its calls matched one for one
-// with the recording. As a real serial port does (ReconnectingPort), it lets go of a chip that
-// is pulled out, reads low meanwhile, finds the chip again by its serial number once it is
-// back, between two reads, and clears the bus at every open.
+// run on the chip as one stream of bytes, one a primitive, each held on the wires for one step
+// of the chip timed at the open, at least 10 us, and the read is replayed against the samples
+// that came back, its calls matched one for one with the recording. As a real serial port does
+// (ReconnectingPort), it lets go of a chip that is pulled out, reads low meanwhile, finds the
+// chip again by its serial number once it is back, between two reads, and clears the bus at
+// every open.
 //
 // A chip stays claimed for its port when the port is closed: start-up checks a port twice,
 // and handing the chip back to the kernel's driver in between would let another program at

@@ -27,12 +27,12 @@ void HeldDevices::Hold(int port, std::unique_ptr<HeldDevice> device) {
 void HeldDevices::HandBack(int port) {
   const auto held = held_.find(port);
   if (held == held_.end()) return;
-  held->second->HandBack();
+  held->second->HandBack(port);
   held_.erase(held);
 }
 
 void HeldDevices::HandBackAll() {
-  for (auto& [port, device] : held_) device->HandBack();
+  for (auto& [port, device] : held_) device->HandBack(port);
   held_.clear();
 }
 

@@ -14,8 +14,9 @@ class HeldDevice {
  public:
   // Closes the device as it is.
   virtual ~HeldDevice() = default;
-  // Gives the device back to the system, its lines idle.
-  virtual void HandBack() = 0;
+  // Gives the device back to the system, its lines idle; what failed is said once for
+  // COM<port>.
+  virtual void HandBack(int port) = 0;
   // What the port map calls it: "ftdi:<serial>".
   virtual const std::string& Name() const = 0;
 };

@@ -175,10 +175,16 @@ std::string ReadCostText(const ReadCost& cost) {
 }
 
 std::string BatchedReadCostText(const BatchedReadCost& cost) {
-  return "driven directly in synchronous bit-bang mode, each read as one batch: one step of the "
-         "chip takes about " +
-         TwoDigitsOf(cost.step_us, '.') + " us, and each primitive holds its level for about " +
-         TwoDigitsOf(cost.hold_us, '.') + " us; so one converter read takes " + Ms(cost.read_us) +
+  const std::string step = TwoDigitsOf(cost.step_us, '.') + " us";
+  return "driven directly in synchronous bit-bang mode, each read as one batch: " +
+         (cost.timed ? "its clock is timed at the open, and each primitive holds its level for "
+                       "one step of the chip, about " +
+                           step
+                     : "its clock could not be timed at the open, the host being slower than the "
+                       "chip, so each primitive holds its level for one step as on the fastest "
+                       "chip there is, at least " +
+                           step + ", and the read is slower") +
+         "; so one converter read takes " + Ms(cost.read_us) +
          " (a native port: " + Ms(cost.native_us) + ")";
 }
 
@@ -195,6 +201,24 @@ std::string LostText(const Lost& lost, int port) {
         "=/dev/serial/by-id/...";
   }
   return text;
+}
+
+std::string NotHandedBackText(const NotHandedBack& failed) {
+  const auto step = [&]() -> std::string {
+    switch (failed.step) {
+      case HandBackStep::kIdleLines:
+        return "its lines could not be released " + Why(failed.code);
+      case HandBackStep::kModemLines:
+        return "its modem lines could not be set (" + failed.words + ")";
+      case HandBackStep::kUartMode:
+        return "its UART mode could not be set (" + failed.words + ")";
+      case HandBackStep::kClose:
+        return "it could not be closed (" + failed.words + ")";
+    }
+    return {};
+  };
+  return "not handed back cleanly: " + step() +
+         "; unplug the adapter and plug it in again to give it back to its driver";
 }
 
 const char kKeepOthers[] = ", so the ports keep their other devices";
@@ -232,6 +256,7 @@ std::string EnglishText(const PortReport& report, int port) {
                    "interface check fails; switch the interface's power off and on, or unplug "
                    "what holds the bus";
           },
+          [](const NotHandedBack& failed) { return NotHandedBackText(failed); },
           [](const NotChosen& refused) { return "not chosen: " + ChoiceText(refused.why); },
           [](const NotKept& unkept) {
             return "chosen for this run, but not kept for the next start: " + KeepText(unkept.why);

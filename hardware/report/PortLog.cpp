@@ -27,6 +27,7 @@ void KeepPortLine(int port, std::string device, PortReport report) {
                 .report = std::move(report),
                 .at = std::chrono::system_clock::now()};
   if (IsLoss(kept.report)) log.losses[port] = kept;
+  if (IsReadCost(kept.report)) log.costs[kept.device] = kept;
   std::deque<PortLine>& lines = log.lines[port];
   lines.push_back(std::move(kept));
   if (lines.size() > kKeptPerPort) lines.pop_front();
@@ -52,6 +53,13 @@ std::optional<PortLine> LastPortLoss(int port) {
   std::lock_guard lock(TheLog().mutex);
   const auto found = TheLog().losses.find(port);
   if (found == TheLog().losses.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<PortLine> LastReadCost(const std::string& device) {
+  std::lock_guard lock(TheLog().mutex);
+  const auto found = TheLog().costs.find(device);
+  if (found == TheLog().costs.end()) return std::nullopt;
   return found->second;
 }
 

@@ -32,6 +32,10 @@ std::vector<PortLine> PortLinesSince(int port, uint64_t mark);
 // The latest loss of COM<port>'s device, which a later line does not replace.
 std::optional<PortLine> LastPortLoss(int port);
 
+// The latest line of what a converter read costs on `device`, said once a run whichever port
+// opened it first.
+std::optional<PortLine> LastReadCost(const std::string& device);
+
 // Whether the latest OPENCOM of COM<port> opened it; nothing when it was never opened.
 void NotePortOpened(int port, bool open);
 std::optional<bool> PortOpened(int port);

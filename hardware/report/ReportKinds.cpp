@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace hardware {
@@ -15,12 +16,23 @@ std::string UsbId(uint16_t product_id, uint16_t bcd_device) {
   return text;
 }
 
-// std::to_chars, unlike printf, never takes the decimal point from the locale.
+// Two significant digits, never with an exponent: 650, 12, 0.65. std::to_chars, unlike printf,
+// never takes the decimal point from the locale.
 std::string TwoDigitsOf(double value, char point) {
-  char text[32];
-  const std::to_chars_result written =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 2);
+  char text[64];
+  std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 1);
+  double rounded = 0;
+  std::from_chars(text, written.ptr, rounded);
+  const int magnitude =
+      rounded == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::abs(rounded))));
+  written = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed,
+                          std::max(0, 1 - magnitude));
   std::string number(text, written.ptr);
+  if (number.find('.') != std::string::npos) {
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.') number.pop_back();
+  }
   std::ranges::replace(number, '.', point);
   return number;
 }
@@ -38,6 +50,11 @@ MsFigure MsFigureOf(double us, char point) {
 
 bool IsLoss(const PortReport& report) {
   return std::holds_alternative<report::Lost>(report.kind);
+}
+
+bool IsReadCost(const PortReport& report) {
+  return std::holds_alternative<report::ReadCost>(report.kind) ||
+         std::holds_alternative<report::BatchedReadCost>(report.kind);
 }
 
 }  // namespace hardware

@@ -59,9 +59,33 @@ struct NoMemoryForChip {
   static constexpr bool kAnotherDevice = false;
 };
 // libftdi's enumeration failed: its code and its own words.
+// What one of libftdi's return values means for the call that gave it (FtdiCodes in the
+// chip's room tells them apart), for the window's words; kUnknown keeps the code alone.
+enum class UsbProblem {
+  kUnknown,
+  kNoMemory,
+  kDeviceList,
+  kDeviceDescriptor,
+  kConfiguration,
+  kLibusbOpen,
+  kReset,
+  kBaudrate,
+  kConfigDescriptor,
+  kDetach,
+  kReadConfiguration,
+  kReadLatency,
+  kModemLines,
+  kUnavailable,
+  kLatencyRange,
+  kLatency,
+  kReadBuffer,
+  kBitMode,
+  kBadBaudrate,
+};
 struct UsbNotSearchable {
   static constexpr bool kAnotherDevice = true;
   int code = 0;
+  UsbProblem problem = UsbProblem::kUnknown;
   std::string words;
 };
 // The chip's USB device at `bus` and `address` is not the user's.
@@ -103,7 +127,8 @@ enum class UsbStep {
 struct UsbStepFailed {
   static constexpr bool kAnotherDevice = true;
   UsbStep step = UsbStep::kOpen;
-  int code = 0;       // libftdi's return value
+  int code = 0;  // libftdi's return value
+  UsbProblem problem = UsbProblem::kUnknown;
   std::string words;  // libftdi's own words for it
 };
 // The first exchange in synchronous bit-bang mode failed.
@@ -187,15 +212,29 @@ struct ReadCost {
   double native_us = 0;     // the same on a native port
 };
 // What one converter read costs on a chip that runs it as one batch, from its open: the step
-// the chip was timed at, how long each primitive holds its level, and a read's batch timed.
+// each primitive holds its level, whether the chip's clock could be timed (else the step is
+// that of the fastest clock a chip may have, and longer on this one), and a read's batch timed.
 struct BatchedReadCost {
   double step_us = 0;
-  double hold_us = 0;
+  bool timed = true;
   double read_us = 0;
   double native_us = 0;  // the same read on a native port
 };
 // SDA stays low through the bus clear's nine clocks.
 struct SdaHeldLow {};
+// A chip's hand-back to the kernel's driver failed at a step: its lines may not be idle, or
+// the driver may not have it back.
+enum class HandBackStep {
+  kIdleLines,   // the exchange of the idle byte
+  kModemLines,  // ftdi_setdtr_rts
+  kUartMode,    // ftdi_set_bitmode with BITMODE_RESET
+  kClose,       // ftdi_usb_close
+};
+struct NotHandedBack {
+  HandBackStep step = HandBackStep::kIdleLines;
+  int code = 0;       // libftdi's return value, or the exchange's errno
+  std::string words;  // libftdi's own words for it; empty for the exchange
+};
 struct NotChosen {
   ChoiceReason why;
 };
@@ -220,9 +259,10 @@ struct ConsoleListNotReadable {
   std::string path;
 };
 
-using Kind = std::variant<Refused, Lost, FailsAgain, Back, BackBut, LineCallFailed, ReadCost,
-                          BatchedReadCost, SdaHeldLow, NotChosen, NotKept, PortMapNotRegular,
-                          PortMapNotReadable, PortMapBadLines, ConsoleListNotReadable>;
+using Kind =
+    std::variant<Refused, Lost, FailsAgain, Back, BackBut, LineCallFailed, ReadCost,
+                 BatchedReadCost, SdaHeldLow, NotHandedBack, NotChosen, NotKept, PortMapNotRegular,
+                 PortMapNotReadable, PortMapBadLines, ConsoleListNotReadable>;
 
 // Where velkor's udev rule for the FTDI chips is installed.
 inline constexpr char kUdevRule[] = "/usr/lib/udev/rules.d/60-velkor-ftdi.rules";
@@ -249,6 +289,8 @@ struct PortReport {
 
 // The device went away: a loss, which the window keeps in sight after later lines.
 bool IsLoss(const PortReport& report);
+// What one converter read costs on a device: a tty's figures or a chip's batch.
+bool IsReadCost(const PortReport& report);
 
 // The visitor of a kind: one function for each of its types.
 template <class... Functions>

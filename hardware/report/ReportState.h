@@ -31,6 +31,7 @@ class ReportState {
     uint64_t count = 0;
     std::map<int, std::deque<PortLine>> lines;
     std::map<int, PortLine> losses;
+    std::map<std::string, PortLine> costs;  // by device
     std::map<int, bool> opened;
   };
   Log log;

@@ -110,6 +110,8 @@ void ChipModel::Run(int64_t until_us) {
          next_step_us_ <= until_us && clocked_ < clock_limit_.value_or(clocked_ + 1)) {
     ++clocked_;
     const int64_t at = next_step_us_;
+    if (steps_.bytes++ == 0) steps_.first_us = at;
+    steps_.last_us = at;
     samples_.emplace_back(Sample(), at);
     latch_ = waiting_.front();
     waiting_.pop_front();
@@ -119,7 +121,20 @@ void ChipModel::Run(int64_t until_us) {
   }
 }
 
-int ChipModel::Read(uint8_t* out, int count) {
+std::optional<int64_t> ChipModel::WhenUnread(int count) const {
+  if (Unread() >= count) return count > 0 ? samples_[count - 1].second : 0;
+  const int more = count - Unread();
+  if (!bitbang_ || stopped_ || Waiting() < more ||
+      clocked_ + more > clock_limit_.value_or(clocked_ + more)) {
+    return std::nullopt;
+  }
+  return next_step_us_ + (more - 1) * Step();
+}
+
+int ChipModel::Read(uint8_t* out, int count, int64_t now_us) {
+  if (Unread() >= kBufferSize && !waiting_.empty()) {
+    next_step_us_ = std::max(next_step_us_, now_us);
+  }
   const int taken = std::min(count, Unread());
   for (int i = 0; i < taken; ++i) {
     out[i] = samples_.front().first;

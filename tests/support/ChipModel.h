@@ -37,6 +37,11 @@ struct ChipSetup {
   uint8_t wiring = kRs232Wiring;  // the lines that pass an inverting stage
   std::optional<uint8_t> eeprom_invert = 0;  // its invert bits; nothing: it cannot be read
   double speedup = 1;                        // how much faster it steps than its formula says
+  // The way to it: how long each bulk read takes the host at least, from its start to its end,
+  // on the virtual clock, and the most samples a packet brings (62; fewer through a busy hub,
+  // a virtual machine or USB/IP).
+  int64_t host_exchange_us = 0;
+  int samples_per_packet = 62;
   sim::Interface* board = nullptr;
 };
 
@@ -66,8 +71,12 @@ class ChipModel {
   // The samples taken so far and not read, and the time the one at `index` was taken.
   int Unread() const { return static_cast<int>(samples_.size()); }
   int64_t SampleTimeUs(int index) const { return samples_[index].second; }
-  // Moves up to `count` samples into `out`; returns how many.
-  int Read(uint8_t* out, int count);
+  // When the chip, clocking on, will have taken its `count`th unread sample; nothing when it
+  // has not the bytes for it or does not clock.
+  std::optional<int64_t> WhenUnread(int count) const;
+  // Moves up to `count` samples into `out` at `now_us`; returns how many. A chip that stood
+  // for want of room clocks on from then.
+  int Read(uint8_t* out, int count, int64_t now_us);
   int Waiting() const { return static_cast<int>(waiting_.size()); }
   void Stop(bool stopped) { stopped_ = stopped; }
   // The bytes clocked since it was plugged in; it clocks none beyond `count`.
@@ -83,6 +92,14 @@ class ChipModel {
   // The RTS and DTR levels the board was given, at each change, in order: "RD" both high,
   // "rD" RTS low, and so on.
   const std::vector<std::string>& LineChanges() const { return line_changes_; }
+  // The bytes clocked since the mark, and when the first and the last of them were.
+  struct Steps {
+    int64_t bytes = 0;
+    int64_t first_us = 0;
+    int64_t last_us = 0;
+  };
+  void MarkSteps() { steps_ = {}; }
+  const Steps& StepsSinceMark() const { return steps_; }
   void ClearLineChanges() { line_changes_.clear(); }
 
  private:
@@ -112,6 +129,7 @@ class ChipModel {
   std::optional<int64_t> last_change_us_;
   std::optional<int64_t> shortest_hold_us_;
   std::vector<std::string> line_changes_;
+  Steps steps_;
 };
 
 }  // namespace fake

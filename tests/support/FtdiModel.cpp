@@ -176,11 +176,6 @@ int64_t FtdiModel::NowUs() const {
   return clock_ != nullptr ? clock_->now_us.load() : SteadyUs() - started_us_;
 }
 
-// On the virtual clock every step is taken at once; in real time only those due.
-int64_t FtdiModel::RunLimitUs() const {
-  return clock_ != nullptr ? std::numeric_limits<int64_t>::max() : NowUs();
-}
-
 void FtdiModel::Event(Plugged& plugged, const std::string& event) {
   plugged.events.push_back(event);
   if (!log_file_.empty()) std::ofstream(log_file_, std::ios::app) << event << std::endl;
@@ -214,9 +209,9 @@ void FtdiModel::PullAfter(ChipModel& chip, int bytes) {
   chip.ClockNoMoreThan(*plugged.pull_at);
 }
 
-// Clocks what is due, and pulls the chip where a test has asked for it.
-void FtdiModel::RunChip(Plugged& plugged) {
-  plugged.chip.Run(RunLimitUs());
+// Clocks what is due by now, or by `until_us`, and pulls the chip where a test has asked for it.
+void FtdiModel::RunChip(Plugged& plugged, std::optional<int64_t> until_us) {
+  plugged.chip.Run(until_us.value_or(NowUs()));
   if (!plugged.pull_at || plugged.chip.Clocked() < *plugged.pull_at) return;
   plugged.pull_at.reset();
   plugged.present = false;
@@ -238,6 +233,11 @@ void FtdiModel::DenyAccess(ChipModel& chip, bool denied) {
   Of(chip).no_access = denied;
 }
 
+void FtdiModel::FailOpens(ChipModel& chip, int usb_error) {
+  std::lock_guard lock(mutex_);
+  Of(chip).open_error = usb_error;
+}
+
 void FtdiModel::ClaimElsewhere(ChipModel& chip, bool claimed) {
   std::lock_guard lock(mutex_);
   Of(chip).claimed_elsewhere = claimed;
@@ -256,6 +256,11 @@ std::vector<std::string> FtdiModel::Events(const ChipModel& chip) const {
 bool FtdiModel::Claimed(const ChipModel& chip) const {
   std::lock_guard lock(mutex_);
   return Of(chip).claimed_by != nullptr;
+}
+
+int64_t FtdiModel::StepSetUs(const ChipModel& chip) const {
+  std::lock_guard lock(mutex_);
+  return Of(chip).step_set_at_us - Of(chip).bitbang_at_us;
 }
 
 int FtdiModel::Opens() const {
@@ -377,6 +382,7 @@ int FtdiModel::OpenHandle(libusb_device* device, libusb_device_handle** handle) 
   const Device* usb = DeviceOf(device);
   if (!usb->Present()) return LIBUSB_ERROR_NO_DEVICE;
   if (usb->plugged->no_access) return LIBUSB_ERROR_ACCESS;
+  if (usb->plugged->open_error != 0) return usb->plugged->open_error;
   *handle = reinterpret_cast<libusb_device_handle*>(device);
   return 0;
 }
@@ -385,7 +391,7 @@ int FtdiModel::OpenChip(ftdi_context* context, libusb_device* device) {
   std::lock_guard lock(mutex_);
   Device* usb = DeviceOf(device);
   Plugged& plugged = *usb->plugged;
-  if (!usb->Present() || plugged.no_access) {
+  if (!usb->Present() || plugged.no_access || plugged.open_error != 0) {
     context->error_str = "libusb_open() failed";
     return kOpenFailed;
   }
@@ -446,6 +452,7 @@ int FtdiModel::SetBitMode(ftdi_context* context, unsigned char mask, unsigned ch
                   mask);
   }
   chip.SetBitMode(mask, mode);
+  if (mode == BITMODE_SYNCBB) session.device->plugged->bitbang_at_us = NowUs();
   context->bitbang_enabled = mode == BITMODE_RESET ? 0 : 1;
   Event(*session.device->plugged, event);
   return 0;
@@ -470,6 +477,7 @@ int FtdiModel::SetBaudrate(ftdi_context* context, int baudrate) {
   if (!session.device->Present()) return -2;
   const int rate = context->bitbang_enabled != 0 ? baudrate * 4 : baudrate;
   session.device->plugged->chip.SetBaudRegister(rate);
+  session.device->plugged->step_set_at_us = NowUs();
   context->baudrate = rate;
   return 0;
 }
@@ -529,28 +537,34 @@ int FtdiModel::Write(ftdi_context* context, const unsigned char* data, int size)
   }
 }
 
-// One packet from the chip: 62 samples as soon as it has them, else what it has when its
-// latency timer runs out, which may be nothing.
-std::vector<uint8_t> FtdiModel::NextPacket(std::unique_lock<std::mutex>& lock, Plugged& plugged) {
+// One packet from the chip: as many samples as a packet brings as soon as it has them, else
+// what it has when its latency timer runs out, which may be nothing. On the virtual clock the
+// first packet of a transfer ends no sooner than the host's exchange time after its start, and
+// the clock moves to the packet's end.
+std::vector<uint8_t> FtdiModel::NextPacket(std::unique_lock<std::mutex>& lock, Plugged& plugged,
+                                           bool first) {
   ChipModel& chip = plugged.chip;
+  const int full = std::min(kPacketSamples, chip.Setup().samples_per_packet);
+  const int64_t timer = plugged.last_packet_us + int64_t{plugged.latency_ms} * 1000;
   if (clock_ == nullptr) {
-    const int64_t timer = plugged.last_packet_us + int64_t{plugged.latency_ms} * 1000;
     for (;;) {
       RunChip(plugged);
-      if (chip.Unread() >= kPacketSamples || NowUs() >= timer || !plugged.present) break;
+      if (chip.Unread() >= full || NowUs() >= timer || !plugged.present) break;
       lock.unlock();
       std::this_thread::sleep_for(std::chrono::microseconds(50));
       lock.lock();
     }
   } else {
-    RunChip(plugged);
+    int64_t end = clock_->now_us + (first ? chip.Setup().host_exchange_us : 0);
+    RunChip(plugged, end);
+    if (chip.Unread() < full && end < timer) {
+      end = std::min(timer, chip.WhenUnread(full).value_or(timer));
+      RunChip(plugged, end);
+    }
+    clock_->now_us = end;
   }
-  std::vector<uint8_t> packet(std::min(chip.Unread(), kPacketSamples));
-  if (clock_ != nullptr && !packet.empty()) {
-    const int64_t taken = chip.SampleTimeUs(static_cast<int>(packet.size()) - 1);
-    if (taken > clock_->now_us) clock_->now_us = taken;
-  }
-  chip.Read(packet.data(), static_cast<int>(packet.size()));
+  std::vector<uint8_t> packet(std::min(chip.Unread(), full));
+  chip.Read(packet.data(), static_cast<int>(packet.size()), NowUs());
   plugged.last_packet_us = NowUs();
   return packet;
 }
@@ -579,10 +593,14 @@ int FtdiModel::Read(ftdi_context* context, unsigned char* data, int size) {
     const int packets = std::max(1, static_cast<int>(session.chunk) / kPacketSize);
     size_t brought = 0;
     for (int packet = 0; packet < packets; ++packet) {
-      const std::vector<uint8_t> samples = NextPacket(lock, *session.device->plugged);
+      Plugged& plugged = *session.device->plugged;
+      const std::vector<uint8_t> samples = NextPacket(lock, plugged, packet == 0);
       session.leftover.insert(session.leftover.end(), samples.begin(), samples.end());
       brought += samples.size();
-      if (samples.size() < static_cast<size_t>(kPacketSamples)) break;
+      if (samples.size() <
+          static_cast<size_t>(std::min(kPacketSamples, plugged.chip.Setup().samples_per_packet))) {
+        break;
+      }
     }
     if (brought == 0) break;
     hand_over();

@@ -4,8 +4,9 @@
 // the device folders point to while the model is installed; claiming a chip takes its tty
 // away, as detaching the kernel's driver does, and closing it brings the tty back.
 //
-// The chips' step clock runs on the virtual clock given, each step at once, with the clock
-// moved to a sample's time when it is read; or, without one, in real time, as a chip does.
+// The chips' step clock runs on the virtual clock given, which a bulk read moves on to the
+// time its packet comes, at least the host's exchange time (ChipSetup) after its start; or,
+// without one, in real time, as a chip does.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,8 @@ class FtdiModel {
   void PlugBackIn(ChipModel& chip);
   // The user has no access to its device node (no udev rule).
   void DenyAccess(ChipModel& chip, bool denied);
+  // Its device cannot be opened for a while with this libusb error (0: it can again).
+  void FailOpens(ChipModel& chip, int usb_error);
   // Another program has claimed its interface.
   void ClaimElsewhere(ChipModel& chip, bool claimed);
   // The chip stops taking bytes: writes stall, reads bring nothing.
@@ -60,6 +63,8 @@ class FtdiModel {
   int ReadTimeoutMs() const { return read_timeout_ms_; }
   int WriteTimeoutMs() const { return write_timeout_ms_; }
   bool ReattachesTheDriver() const { return reattaches_; }
+  // How long the last open took from bit-bang mode to its last setting of the step.
+  int64_t StepSetUs(const ChipModel& chip) const;
   // The most bytes that were written and whose samples had not been read, at any time.
   int MaxOutstanding() const { return max_outstanding_; }
   // Bulk transfers, each way, since the last ClearCounts.
@@ -79,10 +84,13 @@ class FtdiModel {
     int address = 0;
     bool no_access = false;
     bool claimed_elsewhere = false;
+    int open_error = 0;              // libusb's, for an open that fails
     std::optional<int64_t> pull_at;  // the clocked byte after which it goes
     ftdi_context* claimed_by = nullptr;
     unsigned latency_ms = 16;
     int64_t last_packet_us = 0;
+    int64_t bitbang_at_us = 0;
+    int64_t step_set_at_us = 0;
     std::vector<std::unique_ptr<Device>> devices;  // one each time it was plugged in
     std::vector<std::string> events;
   };
@@ -103,15 +111,14 @@ class FtdiModel {
 
   static FtdiModel* Installed();
   int64_t NowUs() const;
-  int64_t RunLimitUs() const;
   void Event(Plugged& plugged, const std::string& event);
   void Enter(Plugged& plugged);
   void WriteSysfs(const Plugged& plugged, bool with_tty) const;
   void RemoveSysfs(const Plugged& plugged) const;
   Device* DeviceOf(libusb_device* device) const;
-  void RunChip(Plugged& plugged);
+  void RunChip(Plugged& plugged, std::optional<int64_t> until_us = std::nullopt);
   Plugged& Of(const ChipModel& chip) const;
-  std::vector<uint8_t> NextPacket(std::unique_lock<std::mutex>& lock, Plugged& plugged);
+  std::vector<uint8_t> NextPacket(std::unique_lock<std::mutex>& lock, Plugged& plugged, bool first);
   void Release(ftdi_context* context, Session& session);
 
   // The calls of the table.

@@ -26,8 +26,10 @@ QString UsbPlace(int bus, int address) {
 }
 
 // What to do instead of a device that cannot be used.
-QString AnotherDevice(int port, Where where) {
-  const QString variable = QString("HARDWARE_COM%1=/dev/serial/by-id/... (oder =sim)").arg(port);
+QString AnotherDevice(int port, Where where, const QString& chip) {
+  const QString variable =
+      QString("HARDWARE_COM%1=/dev/serial/by-id/... (oder =%2sim)")
+          .arg(QString::number(port), chip.isEmpty() ? QString() : chip + ", oder =");
   switch (where) {
     case Where::kToolTip:
       return QString(
@@ -66,55 +68,49 @@ QString NeverDrivenText(const NeverDriven& never) {
                                 "wird nie angesteuert";
 }
 
-// libftdi's return values, which mean something else for each call.
-QString CodeWords(UsbStep step, int code) {
-  struct Words {
-    UsbStep step;
-    int code;
-    const char* words;
-  };
-  static const Words kWords[] = {
-      {UsbStep::kOpen, -3, "die USB-Konfiguration lässt sich nicht setzen"},
-      {UsbStep::kOpen, -4, "libusb kann das Gerät nicht öffnen"},
-      {UsbStep::kOpen, -5, "das Gerät lässt sich nicht belegen"},
-      {UsbStep::kOpen, -6, "der Chip lässt sich nicht zurücksetzen"},
-      {UsbStep::kOpen, -7, "die Übertragungsrate lässt sich nicht setzen"},
-      {UsbStep::kOpen, -8, "keine Berechtigung"},
-      {UsbStep::kOpen, -9, "der Gerätedeskriptor ist nicht lesbar"},
-      {UsbStep::kOpen, -10, "der Konfigurationsdeskriptor ist nicht lesbar"},
-      {UsbStep::kOpen, -11, "der Treiber des Kernels lässt sich nicht lösen"},
-      {UsbStep::kOpen, -12, "die USB-Konfiguration ist nicht lesbar"},
-      {UsbStep::kOpen, -13, "die Latenzzeit ist nicht lesbar"},
-      {UsbStep::kModemLines, -1, "RTS und DTR lassen sich nicht setzen"},
-      {UsbStep::kModemLines, -2, "das USB-Gerät ist nicht verfügbar"},
-      {UsbStep::kLatencyTimer, -1, "die Latenz liegt nicht zwischen 1 und 255 ms"},
-      {UsbStep::kLatencyTimer, -2, "die Latenzzeit lässt sich nicht setzen"},
-      {UsbStep::kLatencyTimer, -3, "das USB-Gerät ist nicht verfügbar"},
-      {UsbStep::kChunkSize, -1, "kein Speicher für den Lesepuffer"},
-      {UsbStep::kBitMode, -1, "der Bit-Bang-Modus lässt sich nicht einschalten"},
-      {UsbStep::kBitMode, -2, "das USB-Gerät ist nicht verfügbar"},
-      {UsbStep::kStep, -1, "die Übertragungsrate ist ungültig"},
-      {UsbStep::kStep, -2, "die Übertragungsrate lässt sich nicht setzen"},
-      {UsbStep::kStep, -3, "das USB-Gerät ist nicht verfügbar"},
-  };
-  for (const Words& known : kWords) {
-    if (known.step == step && known.code == code) return known.words;
+// What one of libftdi's return values means, as the chip's room tells it.
+QString ProblemWords(UsbProblem problem, int code) {
+  switch (problem) {
+    case UsbProblem::kUnknown:
+      break;
+    case UsbProblem::kNoMemory:
+      return "nicht genug Speicher";
+    case UsbProblem::kDeviceList:
+      return "die Liste der USB-Geräte ist nicht lesbar";
+    case UsbProblem::kDeviceDescriptor:
+      return "der Gerätedeskriptor ist nicht lesbar";
+    case UsbProblem::kConfiguration:
+      return "die USB-Konfiguration lässt sich nicht setzen";
+    case UsbProblem::kLibusbOpen:
+      return "libusb kann das Gerät nicht öffnen";
+    case UsbProblem::kReset:
+      return "der Chip lässt sich nicht zurücksetzen";
+    case UsbProblem::kBaudrate:
+      return "die Übertragungsrate lässt sich nicht setzen";
+    case UsbProblem::kConfigDescriptor:
+      return "der Konfigurationsdeskriptor ist nicht lesbar";
+    case UsbProblem::kDetach:
+      return "der Treiber des Kernels lässt sich nicht lösen";
+    case UsbProblem::kReadConfiguration:
+      return "die USB-Konfiguration ist nicht lesbar";
+    case UsbProblem::kReadLatency:
+      return "die Latenzzeit ist nicht lesbar";
+    case UsbProblem::kModemLines:
+      return "RTS und DTR lassen sich nicht setzen";
+    case UsbProblem::kUnavailable:
+      return "das USB-Gerät ist nicht verfügbar";
+    case UsbProblem::kLatencyRange:
+      return "die Latenz liegt nicht zwischen 1 und 255 ms";
+    case UsbProblem::kLatency:
+      return "die Latenzzeit lässt sich nicht setzen";
+    case UsbProblem::kReadBuffer:
+      return "kein Speicher für den Lesepuffer";
+    case UsbProblem::kBitMode:
+      return "der Bit-Bang-Modus lässt sich nicht einschalten";
+    case UsbProblem::kBadBaudrate:
+      return "die Übertragungsrate ist ungültig";
   }
   return QString("unerwarteter libftdi-Fehler %1").arg(code);
-}
-
-// ftdi_usb_find_all's return values.
-QString SearchWords(int code) {
-  switch (code) {
-    case -3:
-      return "nicht genug Speicher";
-    case -5:
-      return "die Liste der USB-Geräte ist nicht lesbar";
-    case -6:
-      return "ein USB-Gerätedeskriptor ist nicht lesbar";
-    default:
-      return QString("unerwarteter libftdi-Fehler %1").arg(code);
-  }
 }
 
 QString StepText(UsbStep step) {
@@ -167,7 +163,8 @@ QString ReasonText(const OpenReason& why) {
             return "libftdi hat keinen Speicher für den Chip";
           },
           [](const UsbNotSearchable& failed) {
-            return "USB lässt sich nicht durchsuchen (" + SearchWords(failed.code) + ")";
+            return "USB lässt sich nicht durchsuchen (" +
+                   ProblemWords(failed.problem, failed.code) + ")";
           },
           [](const NoUsbAccess& denied) {
             return "kein Zugriff auf das USB-Gerät (" + UsbPlace(denied.bus, denied.address) +
@@ -197,7 +194,7 @@ QString ReasonText(const OpenReason& why) {
             return "lässt sich über USB nicht öffnen " + Why(failed.error);
           },
           [](const UsbStepFailed& failed) {
-            return StepText(failed.step) + " (" + CodeWords(failed.step, failed.code) + ")";
+            return StepText(failed.step) + " (" + ProblemWords(failed.problem, failed.code) + ")";
           },
           [](const NoBitBangAnswer& failed) {
             return "antwortet nicht im Bit-Bang-Modus " + Why(failed.error);
@@ -206,9 +203,9 @@ QString ReasonText(const OpenReason& why) {
       why);
 }
 
-QString RefusalText(const OpenReason& why, int port, Where where) {
+QString RefusalText(const OpenReason& why, int port, Where where, const QString& chip) {
   const bool another = std::visit([](const auto& reason) { return reason.kAnotherDevice; }, why);
-  const QString hint = another ? AnotherDevice(port, where) : QString();
+  const QString hint = another ? AnotherDevice(port, where, chip) : QString();
   return ReasonText(why) + (hint.isEmpty() ? "" : "; " + hint);
 }
 
@@ -276,14 +273,36 @@ QString ReadCostText(const ReadCost& cost) {
 }
 
 QString BatchedReadCostText(const BatchedReadCost& cost) {
-  const auto us = [](double value) {
-    return QString::fromStdString(TwoDigitsOf(value, ',')) + " µs";
-  };
-  return "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: ein Schritt "
-         "des Chips dauert etwa " +
-         us(cost.step_us) + ", und jeder Leitungsschritt hält seinen Pegel etwa " +
-         us(cost.hold_us) + "; so dauert ein Lesen des Konverters " + Ms(cost.read_us) +
+  const QString step = QString::fromStdString(TwoDigitsOf(cost.step_us, ',')) + " µs";
+  return "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: " +
+         (cost.timed ? "sein Takt wird beim Öffnen gemessen, und jeder Leitungsschritt hält seinen "
+                       "Pegel einen Schritt des Chips lang, etwa " +
+                           step
+                     : "sein Takt ließ sich beim Öffnen nicht messen, da der Rechner langsamer war "
+                       "als der Chip, und so hält jeder Leitungsschritt seinen Pegel einen Schritt "
+                       "wie am schnellsten Chip lang, mindestens " +
+                           step + ", und das Lesen dauert länger") +
+         "; so dauert ein Lesen des Konverters " + Ms(cost.read_us) +
          " (an einer eingebauten Schnittstelle: " + Ms(cost.native_us) + ")";
+}
+
+QString NotHandedBackText(const NotHandedBack& failed) {
+  const QString code = QString("libftdi-Fehler %1").arg(failed.code);
+  const auto step = [&]() -> QString {
+    switch (failed.step) {
+      case HandBackStep::kIdleLines:
+        return "seine Leitungen ließen sich nicht freigeben " + Why(failed.code);
+      case HandBackStep::kModemLines:
+        return "seine Modemleitungen ließen sich nicht setzen (" + code + ")";
+      case HandBackStep::kUartMode:
+        return "sein serieller Modus ließ sich nicht einschalten (" + code + ")";
+      case HandBackStep::kClose:
+        return "er ließ sich nicht schließen (" + code + ")";
+    }
+    return {};
+  };
+  return "nicht sauber zurückgegeben: " + step() +
+         "; den Adapter ab- und wieder anstecken, damit sein Treiber ihn wieder hat";
 }
 
 QString LostText(const Lost& lost, int port, Where where) {
@@ -298,10 +317,10 @@ const char kKeepOthers[] = ", daher behalten die Anschlüsse ihre anderen Gerät
 
 }  // namespace
 
-QString GermanText(const hardware::PortReport& report, int port, Where where) {
+QString GermanText(const hardware::PortReport& report, int port, Where where, const QString& chip) {
   return std::visit(
       Overloaded{
-          [&](const Refused& refused) { return RefusalText(refused.why, port, where); },
+          [&](const Refused& refused) { return RefusalText(refused.why, port, where, chip); },
           [&](const Lost& lost) { return LostText(lost, port, where); },
           [](const FailsAgain& again) {
             return "fällt gleich nach dem Öffnen wieder aus " + Why(again.error) +
@@ -312,7 +331,7 @@ QString GermanText(const hardware::PortReport& report, int port, Where where) {
           },
           [](const Back&) -> QString { return "wieder da, neu geöffnet"; },
           [&](const BackBut& back) {
-            return "wieder da, aber " + RefusalText(back.why, port, where);
+            return "wieder da, aber " + RefusalText(back.why, port, where, chip);
           },
           [](const LineCallFailed& failed) {
             return "ein Leitungsaufruf ist fehlgeschlagen " + Why(failed.error) +
@@ -320,6 +339,7 @@ QString GermanText(const hardware::PortReport& report, int port, Where where) {
           },
           [](const ReadCost& cost) { return ReadCostText(cost); },
           [](const BatchedReadCost& cost) { return BatchedReadCostText(cost); },
+          [](const NotHandedBack& failed) { return NotHandedBackText(failed); },
           [](const SdaHeldLow&) -> QString {
             return "SDA wird von einem Gerät am Bus tief gehalten; neun Takte haben ihn nicht "
                    "freigegeben, daher scheitert die Interface-Prüfung; das Interface aus- und "

@@ -14,8 +14,10 @@ struct PortReport;
 enum class Where { kToolTip, kMenu, kMessage };
 
 // What the report says about COM<port>, without the port and its device; a line about no one
-// port whole.
-QString GermanText(const hardware::PortReport& report, int port, Where where);
+// port whole. `chip`, an FTDI chip listed in the port's menu ("ftdi:A10K7Q3D"), is named where
+// the text says which device to name instead.
+QString GermanText(const hardware::PortReport& report, int port, Where where,
+                   const QString& chip = {});
 
 // "COM<port> (<device>): <what>", the device as stderr shows it; for port 0 `what` alone.
 QString GermanLine(int port, const std::string& device, const QString& what);

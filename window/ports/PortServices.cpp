@@ -1,9 +1,11 @@
 #include "PortServices.h"
 
 #include <QInputDialog>
+#include <cerrno>
 #include <chrono>
 
 #include "BusSeams.h"
+#include "ErrorWords.h"
 #include "LineCalls.h"
 #include "PortLibrary.h"
 #include "PortLog.h"
@@ -33,11 +35,13 @@ QString Shown(const hardware::SerialDevice& device) {
   if (!device.chip) return QString::fromStdString(device.shown);
   const hardware::ListedChip& chip = *device.chip;
   if (!device.usable) {
-    return QString(
-               "FTDI-Chip (USB-Bus %1, Gerät %2) direkt über USB: kein Zugriff, die "
-               "udev-Regel fehlt")
+    const QString why = chip.error == EACCES ? QString("kein Zugriff, die udev-Regel fehlt")
+                                             : "lässt sich nicht öffnen " +
+                                                   QString("(%1)").arg(ErrorInGerman(chip.error));
+    return QString("FTDI-Chip (USB-Bus %1, Gerät %2) direkt über USB: %3")
         .arg(chip.bus)
-        .arg(chip.address);
+        .arg(chip.address)
+        .arg(why);
   }
   return QString::fromStdString(chip.product + " " + chip.serial) + " – direkt über USB";
 }
@@ -91,6 +95,12 @@ std::optional<PortSaid> LastLoss(int port) {
   const std::optional<hardware::PortLine> loss = hardware::LastPortLoss(port);
   if (!loss) return std::nullopt;
   return Said(*loss);
+}
+
+std::optional<PortSaid> ReadCost(const QString& device) {
+  const std::optional<hardware::PortLine> cost = hardware::LastReadCost(device.toStdString());
+  if (!cost) return std::nullopt;
+  return Said(*cost);
 }
 
 std::optional<bool> Opened(int port) {

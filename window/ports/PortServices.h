@@ -51,6 +51,7 @@ bool Choose(int port, const QString& device);
 uint64_t SaidSoFar();
 std::vector<PortSaid> SaidSince(int port, uint64_t mark);
 std::optional<PortSaid> LastLoss(int port);
+std::optional<PortSaid> ReadCost(const QString& device);
 std::optional<bool> Opened(int port);
 uint64_t UnreachedLineCalls();
 void RunRead(const std::function<void()>& read);
@@ -75,6 +76,8 @@ struct PortServices {
   std::function<std::vector<PortSaid>(int port, uint64_t mark)> said_since =
       port_library::SaidSince;
   std::function<std::optional<PortSaid>(int port)> last_loss = port_library::LastLoss;
+  // The latest line of what a converter read costs on the device, whichever port said it.
+  std::function<std::optional<PortSaid>(const QString& device)> read_cost = port_library::ReadCost;
   // Whether the latest open of the port succeeded; nothing before the first.
   std::function<std::optional<bool>(int port)> opened = port_library::Opened;
   // The line calls so far that reached no device: no port open, its device gone, a failed

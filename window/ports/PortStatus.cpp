@@ -1,10 +1,12 @@
 #include "PortStatus.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "CheckWords.h"
+#include "ReportKinds.h"
 
 namespace {
 
@@ -46,7 +48,19 @@ QStringList PortStatus::StateLines(int port, Where where) const {
   const std::vector<PortSaid> said = ports_.said_since(port, 0);
   const auto found = checks_.find(port);
   const Check* check = found == checks_.end() ? nullptr : &found->second;
-  const auto text = [&](const PortSaid& line) { return GermanText(*line.report, port, where); };
+  // A chip listed in the menu is named beside the link that the hint names.
+  QString chip;
+  if (where != Where::kMessage) {
+    for (const PortDevice& device : ports_.devices()) {
+      if (device.usable && device.path.startsWith("ftdi:")) {
+        chip = device.path;
+        break;
+      }
+    }
+  }
+  const auto text = [&](const PortSaid& line) {
+    return GermanText(*line.report, port, where, chip);
+  };
 
   // A port that did not open has its reason in the library's line; the failed check only
   // follows from it.
@@ -54,7 +68,9 @@ QStringList PortStatus::StateLines(int port, Where where) const {
   const bool reason_said = check != nullptr && !check->opened && !said.empty();
   QStringList lines;
   std::optional<uint64_t> shown_index;
-  if (const auto asked = checking_.find(port); asked != checking_.end() && asked->second > 0) {
+  const auto asked = checking_.find(port);
+  const bool checking = asked != checking_.end() && asked->second > 0;
+  if (checking) {
     lines << "Interface wird geprüft…";
   } else if (check_is_last && !reason_said) {
     lines << When(check->at) + " " + CheckText(*check);
@@ -69,6 +85,16 @@ QStringList PortStatus::StateLines(int port, Where where) const {
     lines << "noch nicht geprüft";
   }
   lines.front() = QString("COM%1: %2, %3").arg(port).arg(mapped.shown, lines.front());
+  // What a read costs on the device the port reads through, said once a run, maybe at a check
+  // before the last one or by another port.
+  const bool cost_shown = std::ranges::any_of(said, [&](const PortSaid& line) {
+    return hardware::IsReadCost(*line.report) &&
+           ((check_is_last && line.index >= check->since) || shown_index == line.index);
+  });
+  if (const std::optional<PortSaid> cost = ports_.read_cost(mapped.device);
+      cost && !cost_shown && !checking && ports_.opened(port).value_or(false)) {
+    lines << When(cost->at) + " " + text(*cost);
+  }
 
   const std::optional<PortSaid> loss = ports_.last_loss(port);
   if (loss && shown_index != loss->index) {

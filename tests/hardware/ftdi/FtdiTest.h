@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AnalogInputs.h"
@@ -119,6 +120,16 @@ class FtdiTest : public porttest::SerialPortTest {
     SerialPortTest::TearDown();
   }
 
+  // A board, a log of lines or wires the fixture owns: it outlives the model, whose end hands
+  // every chip back with its lines idle, however the test ends.
+  template <class Board, class... Args>
+  Board& Own(Args&&... args) {
+    auto board = std::make_unique<Board>(std::forward<Args>(args)...);
+    Board& owned = *board;
+    boards_.push_back(std::move(board));
+    return owned;
+  }
+
   // A chip on the converter board unless the setup names another board.
   fake::ChipModel& Plug(fake::ChipSetup setup = {}) {
     if (setup.board == nullptr) setup.board = &board_;
@@ -137,6 +148,7 @@ class FtdiTest : public porttest::SerialPortTest {
 
   std::shared_ptr<sim::HeldInputs> inputs_ = std::make_shared<sim::HeldInputs>();
   sim::ConverterBoard board_{inputs_};
+  std::vector<std::unique_ptr<sim::Interface>> boards_;
   std::optional<fake::FtdiModel> model_;
 };
 

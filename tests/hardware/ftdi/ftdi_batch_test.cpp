@@ -47,8 +47,7 @@ class BatchedRead : public RealTimeBatch, public testing::WithParamInterface<Bus
 TEST_P(BatchedRead, GivesWhatTheReadGivesOnePrimitiveAtATime) {
   const BusCase& bus = GetParam();
   inputs_->Set(bus.levels);
-  sim::ConverterBoard board(inputs_, bus.pins);
-  LineLog lines(board);
+  LineLog& lines = Own<LineLog>(Own<sim::ConverterBoard>(inputs_, bus.pins));
   Plug({.board = &lines});
   testing::internal::CaptureStderr();
   ASSERT_TRUE(I2C_Init(1));
@@ -70,7 +69,6 @@ TEST_P(BatchedRead, GivesWhatTheReadGivesOnePrimitiveAtATime) {
   }
   EXPECT_LE(model_->MaxOutstanding(), 128);
   EXPECT_TRUE(Has(said, "one converter read takes")) << said;
-  model_.reset();  // while the board is there for the hand-back
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The sample of a read is the pins as the line call before it left them: on bare wires, which
 // read back what is driven, every read shows the write just before it.
 TEST_F(RealTimeBatch, EachReadInABatchSeesTheWriteJustBeforeIt) {
-  sim::Board wires;
-  Plug({.board = &wires});
+  Plug({.board = &Own<sim::Board>()});
   testing::internal::CaptureStderr();
   ASSERT_TRUE(I2C_Init(1));
   std::string seen;
@@ -101,7 +98,6 @@ TEST_F(RealTimeBatch, EachReadInABatchSeesTheWriteJustBeforeIt) {
   });
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(seen, "00110011");
-  model_.reset();  // while the wires are there for the hand-back
 }
 
 // A read whose second run differs from its first: the calls are not the recording's.
@@ -158,44 +154,57 @@ TEST_F(FtdiTest, AChipPulledInTheMiddleOfABatchGivesANoDeviceRowAndComesBackBefo
   model_->PlugBackIn(chip);
   EXPECT_GE(ReadUntilMeasured(1'000'000, ReadRun::kAsThePortRunsIt), 0);
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(Has(said, "COM1 (ftdi:A10K7Q3D): lost (")) << said;
+  // The same reason as a pull between two line calls: whichever transfer it meets.
+  EXPECT_TRUE(Has(said, "COM1 (ftdi:A10K7Q3D): lost (No such device)")) << said;
   EXPECT_TRUE(Has(said, "COM1 (ftdi:A10K7Q3D): back, opened again")) << said;
   EXPECT_EQ(ReadJob(0x90, ReadRun::kAsThePortRunsIt).sample, Packed({0x21, 0x43, 0x65, 0x87}));
 }
 
-struct Stepping {
-  const char* name;
-  double speedup;  // over the formula's step of 20 us
-  const char* step;
-};
-
-// On the virtual clock the model's steps are exact, and so is what the port measures of them.
-TEST_F(FtdiTest, EveryLevelIsHeld10UsWhateverTheChipsStep) {
-  const Stepping cases[] = {
-      {"AsItsFormula", 1, "one step of the chip takes about 20 us, and each primitive"},
-      {"FourTimesFaster", 4, "one step of the chip takes about 5 us, and each primitive"},
-      {"SixteenTimesSlower", 1.0 / 16, "one step of the chip takes about 20 us, and each"},
-  };
+// On the virtual clock the model's steps and the host's exchanges are exact. A chip from a
+// quarter to eight times as fast as its formula, behind a host whose every read takes from
+// 0.125 to 20 ms, or that brings 7 samples a packet, not 62: the step is set within about 150 ms,
+// every level is held at least 10 us, and where the host keeps up the levels are those aimed at, 10
+// us and the margin for uneven pulses, within 15 %. A host too slow for any timing gets the step of
+// the fastest chip there is, four times its formula; the chip eight times as fast, beyond that,
+// only where it could be timed.
+TEST_F(FtdiTest, EveryLevelIsHeld10UsWhateverTheChipsClockAndTheHostsExchanges) {
+  constexpr double kAimedUs = 11;
+  constexpr double kFastestClock = 4;
   inputs_->Set({0x0F, 0xF0, 0x55, 0xAA});
-  for (const Stepping& stepping : cases) {
-    SCOPED_TRACE(stepping.name);
-    NewRun();
-    model_.emplace(&rig_->clock);
-    sim::ConverterBoard board(inputs_);
-    const fake::ChipModel& chip = Plug({.speedup = stepping.speedup, .board = &board});
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(I2C_Init(1));
-    const int64_t start = Now();
-    EXPECT_EQ(ReadJob(0x90, ReadRun::kAsThePortRunsIt).sample, Packed({0x0F, 0xF0, 0x55, 0xAA}));
-    const int64_t read_us = Now() - start;
-    const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(chip.ShortestHoldUs());
-    EXPECT_GE(*chip.ShortestHoldUs(), 10);
-    EXPECT_GE(read_us, kPrimitivesPerRead * 10);
-    EXPECT_LE(read_us, kPrimitivesPerRead * 25);
-    EXPECT_TRUE(Has(said, stepping.step)) << said;
-    EXPECT_TRUE(Has(said, "holds its level for about 20 us")) << said;
-    model_.reset();
+  for (const double speedup : {0.25, 0.5, 1.0, 2.0, 4.0, 8.0}) {
+    for (const auto& [exchange_us, samples_per_packet] :
+         {std::pair<int64_t, int>{125, 62}, {1000, 62}, {3000, 62}, {20000, 62}, {125, 7}}) {
+      SCOPED_TRACE(testing::Message()
+                   << speedup << " times the formula, " << exchange_us << " us exchanges, "
+                   << samples_per_packet << " samples a packet");
+      NewRun();
+      model_.emplace(&rig_->clock);
+      fake::ChipModel& chip = Plug({.speedup = speedup,
+                                    .host_exchange_us = exchange_us,
+                                    .samples_per_packet = samples_per_packet,
+                                    .board = &Own<sim::ConverterBoard>(inputs_)});
+      testing::internal::CaptureStderr();
+      ASSERT_TRUE(I2C_Init(1));
+      chip.MarkSteps();
+      EXPECT_EQ(ReadJob(0x90, ReadRun::kAsThePortRunsIt).sample, Packed({0x0F, 0xF0, 0x55, 0xAA}));
+      const std::string said = testing::internal::GetCapturedStderr();
+      const fake::ChipModel::Steps& steps = chip.StepsSinceMark();
+      ASSERT_EQ(steps.bytes, kPrimitivesPerRead);
+      const double level_us =
+          static_cast<double>(steps.last_us - steps.first_us) / (kPrimitivesPerRead - 1);
+      ASSERT_TRUE(chip.ShortestHoldUs());
+      const bool timed = Has(said, "its clock is timed at the open");
+      if (timed || speedup <= kFastestClock) {
+        EXPECT_GE(*chip.ShortestHoldUs(), 10);
+      }
+      EXPECT_LE(model_->StepSetUs(chip), 160'000);
+      EXPECT_TRUE(timed || exchange_us > 1000) << said;
+      if (samples_per_packet * kAimedUs > static_cast<double>(exchange_us)) {
+        EXPECT_GE(level_us, kAimedUs);
+        EXPECT_LE(level_us, 1.15 * kAimedUs);
+      }
+      model_.reset();
+    }
   }
 }
 

@@ -1,8 +1,10 @@
 // The chips in the ports' menus, beside their ttys, found without claiming any; the pointer
 // from a chip's tty to its direct item; and the name ftdi:<serial> wherever a device is named.
 #include <gtest/gtest.h>
+#include <libusb.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,6 +82,44 @@ TEST_F(FtdiTest, EachDrivableChipIsListedBesideItsTtyAndNoneIsClaimed) {
   ASSERT_TRUE(I2C_Init(1));
   EXPECT_EQ(Shown(hardware::ListSerialDevices()).front(),
             "ftdi:A10K7Q3D | chip FT232R USB UART A10K7Q3D at 1.5");
+}
+
+// A chip that sysfs does not know and that cannot be opened for its serial number, for another
+// reason than access: listed by its bus and device with the reason, and the chip named is taken
+// for it, tried again until it opens, as when it was just plugged in.
+TEST_F(FtdiTest, AChipThatCannotBeOpenedIsListedWithWhyAndTriedAgain) {
+  fake::ChipModel& chip = Plug({.address = 12, .tty = "", .in_sysfs = false});
+  model_->FailOpens(chip, LIBUSB_ERROR_IO);
+  const std::vector<hardware::SerialDevice> devices = hardware::ListSerialDevices();
+  EXPECT_EQ(Shown(devices), std::vector<std::string>{" | chip   at 1.12 | unusable"});
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].chip->error, EIO);
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(I2C_Init(1));
+  EXPECT_TRUE(porttest::Has(testing::internal::GetCapturedStderr(),
+                            "COM1 (ftdi:A10K7Q3D): cannot be opened over USB (Input/output "
+                            "error); right-click COM1"));
+  model_->FailOpens(chip, 0);
+  ASSERT_TRUE(I2C_Init(1));
+
+  // Pulled, and back with opens that fail for a while.
+  testing::internal::CaptureStderr();
+  model_->Pull(chip);
+  EXPECT_EQ(ftditest::ReadJob(0x90).status, ReadStatus::kNoDevice);
+  model_->PlugBackIn(chip);
+  model_->FailOpens(chip, LIBUSB_ERROR_IO);
+  for (int tick = 0; tick < 5; ++tick) {
+    Now() = Now() + ftditest::kTickUs;
+    EXPECT_EQ(ftditest::ReadJob(0x90).status, ReadStatus::kNoDevice);
+  }
+  model_->FailOpens(chip, 0);
+  EXPECT_GE(ReadUntilMeasured(6'000'000), 0);
+  // "back" once it has stayed open a while.
+  Now() = Now() + 1'200'000;
+  EXPECT_EQ(ftditest::ReadJob(0x90).status, ReadStatus::kMeasured);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(porttest::Has(said, "COM1 (ftdi:A10K7Q3D): back")) << said;
 }
 
 TEST_F(FtdiTest, TheNameCountsInThePortMapFileAndAChoiceKeepsIt) {

@@ -57,12 +57,11 @@ TEST_P(ThroughTheChip, ChecksAndReadsAsThroughATty) {
   const BusCase& bus = GetParam();
   inputs_->Set(bus.levels);
   sim::ConverterBoard tty_converter(inputs_, bus.pins);
-  sim::ConverterBoard chip_converter(inputs_, bus.pins);
   Unconnected tty_unconnected;
-  Unconnected chip_unconnected;
   LineLog tty_lines(bus.connected ? static_cast<sim::Interface&>(tty_converter) : tty_unconnected);
-  LineLog chip_lines(bus.connected ? static_cast<sim::Interface&>(chip_converter)
-                                   : chip_unconnected);
+  LineLog& chip_lines = Own<LineLog>(
+      bus.connected ? static_cast<sim::Interface&>(Own<sim::ConverterBoard>(inputs_, bus.pins))
+                    : Own<Unconnected>());
   fake::LateLines tty_wires(tty_lines, rig_->clock, 0);
   calls_.wires = &tty_wires;
   Plug({.board = &chip_lines});
@@ -97,7 +96,6 @@ TEST_P(ThroughTheChip, ChecksAndReadsAsThroughATty) {
     EXPECT_EQ(tty.reads.back().status, ReadStatus::kNoAnswer);
   }
   EXPECT_GT(chip.lines.size(), 100u);
-  model_.reset();  // while the boards are there for the hand-back
   calls_.wires = nullptr;
 }
 
@@ -144,9 +142,11 @@ TEST_F(FtdiTest, ChipPulledMidReadGivesNoDeviceRowsAndComesBackByItsSerial) {
   const std::string said = testing::internal::GetCapturedStderr();
 
   EXPECT_GE(took, 0) << "not back within 3 s";
-  EXPECT_LE(took, 250'000 + 2 * ftditest::kTickUs);
+  // A retry interval, and the reads that failed meanwhile; the one that is back makes each of
+  // its 426 calls an exchange, which ends with the chip's 1 ms latency timer.
+  EXPECT_LE(took, 250'000 + 2 * ftditest::kTickUs + 426 * 1'000);
   EXPECT_EQ(said, std::string(kLine) +
-                      "lost (Input/output error); its lines read low until the device is back, "
+                      "lost (No such device); its lines read low until the device is back, "
                       "then it is opened again by itself\n" +
                       kLine + "back, opened again\n");
   EXPECT_EQ(ReadJob(0x90).sample, Packed({0x11, 0x22, 0x33, 0x44}));
@@ -278,8 +278,9 @@ TEST_F(FtdiTest, PinsMapAsTheEepromSaysAndTheCheckCatchesTheRest) {
   for (const Wiring& wiring : cases) {
     SCOPED_TRACE(wiring.name);
     model_.emplace(&rig_->clock);
-    sim::ConverterBoard board(inputs_);
-    Plug({.wiring = wiring.wiring, .eeprom_invert = wiring.eeprom_invert, .board = &board});
+    Plug({.wiring = wiring.wiring,
+          .eeprom_invert = wiring.eeprom_invert,
+          .board = &Own<sim::ConverterBoard>(inputs_)});
     testing::internal::CaptureStderr();
     EXPECT_EQ(I2C_Init(1), *wiring.diagnosis == '\0');
     testing::internal::GetCapturedStderr();
@@ -287,7 +288,6 @@ TEST_F(FtdiTest, PinsMapAsTheEepromSaysAndTheCheckCatchesTheRest) {
     if (*wiring.diagnosis == '\0') {
       EXPECT_EQ(ReadJob(0x90).sample, Packed({0x01, 0x80, 0x3C, 0xF0}));
     }
-    model_.reset();  // while the board is there for the hand-back
   }
 }
 
@@ -317,11 +317,18 @@ TEST_F(FtdiTest, ClaimIsKeptAcrossTheStartUpsTwoChecksAndGivenBackForAnotherDevi
   unsetenv("HARDWARE_COM2");
 }
 
+// Both lines are left low by line calls of their own, so that only the hand-back's idle byte
+// releases them before bit-bang mode ends.
 TEST_F(FtdiTest, TheEndGivesEveryChipBackWithTheLinesIdle) {
   fake::ChipModel& chip = Plug();
   ASSERT_TRUE(I2C_Init(1));
   PCF8591_Read4(0x90, 0x44, 0xFF);
+  SDA_Low();
+  SCL_Low();
+  ASSERT_FALSE(board_.Dcd() || board_.Cts());
+  testing::internal::CaptureStderr();
   hardware::ClosePorts();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const std::vector<std::string> events = model_->Events(chip);
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
@@ -329,6 +336,28 @@ TEST_F(FtdiTest, TheEndGivesEveryChipBackWithTheLinesIdle) {
                                       "close"}));
   EXPECT_FALSE(model_->Claimed(chip));
   EXPECT_TRUE(board_.Dcd() && board_.Cts());
+}
+
+// A chip that stopped cannot have its lines released: said once, and the rest of the hand-back
+// still runs. A chip pulled out has nothing to give back, and nothing is said.
+TEST_F(FtdiTest, AHandBackThatFailsIsSaidOnce) {
+  fake::ChipModel& chip = Plug();
+  ASSERT_TRUE(I2C_Init(1));
+  model_->Stop(chip, true);
+  testing::internal::CaptureStderr();
+  hardware::ClosePorts();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string(kLine) +
+                "not handed back cleanly: its lines could not be released (Connection timed "
+                "out); unplug the adapter and plug it in again to give it back to its driver\n");
+  EXPECT_FALSE(model_->Claimed(chip));
+
+  model_->Stop(chip, false);
+  ASSERT_TRUE(I2C_Init(1));
+  model_->Pull(chip);
+  testing::internal::CaptureStderr();
+  hardware::ClosePorts();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -82,7 +82,9 @@ std::vector<ReportCase> MakeCases() {
               "(Ein-/Ausgabefehler)"),
       Refusal(NoMemoryForChip{}, "libftdi has no memory for the chip",
               "libftdi hat keinen Speicher für den Chip"),
-      Another(UsbNotSearchable{.code = -5, .words = "libusb_get_device_list() failed"},
+      Another(UsbNotSearchable{.code = -5,
+                               .problem = UsbProblem::kDeviceList,
+                               .words = "libusb_get_device_list() failed"},
               "USB cannot be searched (libusb_get_device_list() failed)",
               "USB lässt sich nicht durchsuchen (die Liste der USB-Geräte ist nicht lesbar)"),
       Refusal(NoUsbAccess{.bus = 1, .address = 7},
@@ -118,29 +120,38 @@ std::vector<ReportCase> MakeCases() {
           "nur den FT232R und den FT231X; stattdessen sein /dev/ttyUSB-Gerät nennen"),
       Another(UsbOpenFailed{.error = EIO}, "cannot be opened over USB (Input/output error)",
               "lässt sich über USB nicht öffnen (Ein-/Ausgabefehler)"),
-      Another(UsbStepFailed{.step = UsbStep::kOpen, .code = -4, .words = "libusb_open() failed"},
+      Another(UsbStepFailed{.step = UsbStep::kOpen,
+                            .code = -4,
+                            .problem = UsbProblem::kLibusbOpen,
+                            .words = "libusb_open() failed"},
               "cannot be opened over USB (libusb_open() failed)",
               "lässt sich über USB nicht öffnen (libusb kann das Gerät nicht öffnen)"),
-      Another(UsbStepFailed{.step = UsbStep::kOpen, .code = -99, .words = "?"},
-              "cannot be opened over USB (?)",
-              "lässt sich über USB nicht öffnen (unerwarteter libftdi-Fehler -99)"),
       Another(
           UsbStepFailed{
-              .step = UsbStep::kModemLines, .code = -2, .words = "USB device unavailable"},
-          "cannot be set up over USB (USB device unavailable)",
-          "lässt sich über USB nicht einrichten (das USB-Gerät ist nicht verfügbar)"),
-      Another(
-          UsbStepFailed{
-              .step = UsbStep::kLatencyTimer, .code = -2, .words = "unable to set latency timer"},
-          "cannot be set up over USB (unable to set latency timer)",
-          "lässt sich über USB nicht einrichten (die Latenzzeit lässt sich nicht setzen)"),
-      Another(
-          UsbStepFailed{
-              .step = UsbStep::kChunkSize, .code = -1, .words = "out of memory for readbuffer"},
-          "cannot be set up over USB (out of memory for readbuffer)",
-          "lässt sich über USB nicht einrichten (kein Speicher für den Lesepuffer)"),
+              .step = UsbStep::kOpen, .code = -99, .problem = UsbProblem::kUnknown, .words = "?"},
+          "cannot be opened over USB (?)",
+          "lässt sich über USB nicht öffnen (unerwarteter libftdi-Fehler -99)"),
+      Another(UsbStepFailed{.step = UsbStep::kModemLines,
+                            .code = -2,
+                            .problem = UsbProblem::kUnavailable,
+                            .words = "USB device unavailable"},
+              "cannot be set up over USB (USB device unavailable)",
+              "lässt sich über USB nicht einrichten (das USB-Gerät ist nicht verfügbar)"),
+      Another(UsbStepFailed{.step = UsbStep::kLatencyTimer,
+                            .code = -2,
+                            .problem = UsbProblem::kLatency,
+                            .words = "unable to set latency timer"},
+              "cannot be set up over USB (unable to set latency timer)",
+              "lässt sich über USB nicht einrichten (die Latenzzeit lässt sich nicht setzen)"),
+      Another(UsbStepFailed{.step = UsbStep::kChunkSize,
+                            .code = -1,
+                            .problem = UsbProblem::kReadBuffer,
+                            .words = "out of memory for readbuffer"},
+              "cannot be set up over USB (out of memory for readbuffer)",
+              "lässt sich über USB nicht einrichten (kein Speicher für den Lesepuffer)"),
       Another(UsbStepFailed{.step = UsbStep::kBitMode,
                             .code = -1,
+                            .problem = UsbProblem::kBitMode,
                             .words = "unable to configure bitbang mode. Perhaps not a BM/2232C "
                                      "type chip?"},
               "cannot be put in synchronous bit-bang mode (unable to configure bitbang mode. "
@@ -148,7 +159,10 @@ std::vector<ReportCase> MakeCases() {
               "lässt sich nicht in den synchronen Bit-Bang-Modus schalten (der Bit-Bang-Modus "
               "lässt sich nicht einschalten)"),
       Another(
-          UsbStepFailed{.step = UsbStep::kStep, .code = -2, .words = "Setting new baudrate failed"},
+          UsbStepFailed{.step = UsbStep::kStep,
+                        .code = -2,
+                        .problem = UsbProblem::kBaudrate,
+                        .words = "Setting new baudrate failed"},
           "cannot set the bit-bang step (Setting new baudrate failed)",
           "der Schritt des Bit-Bang-Modus lässt sich nicht setzen (die Übertragungsrate lässt sich "
           "nicht setzen)"),
@@ -202,14 +216,26 @@ std::vector<ReportCase> MakeCases() {
             "jedes Schreiben einer Leitung dauert etwa 0,8 ms und jedes Lesen unter 0,01 ms; so "
             "dauert ein Lesen des Konverters etwa 350 ms (an einer eingebauten Schnittstelle: "
             "etwa 4,3 ms)"),
-      Plain(BatchedReadCost{.step_us = 16.7, .hold_us = 20.04, .read_us = 9650, .native_us = 4260},
-            "driven directly in synchronous bit-bang mode, each read as one batch: one step of "
-            "the chip takes about 17 us, and each primitive holds its level for about 20 us; so "
-            "one converter read takes about 9.7 ms (a native port: about 4.3 ms)",
-            "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: ein "
-            "Schritt des Chips dauert etwa 17 µs, und jeder Leitungsschritt hält seinen Pegel "
-            "etwa 20 µs; so dauert ein Lesen des Konverters etwa 9,7 ms (an einer eingebauten "
-            "Schnittstelle: etwa 4,3 ms)"),
+      Plain(BatchedReadCost{.step_us = 12.4, .timed = true, .read_us = 5650, .native_us = 4260},
+            "driven directly in synchronous bit-bang mode, each read as one batch: its clock is "
+            "timed at the open, and each primitive holds its level for one step of the chip, "
+            "about 12 us; so one converter read takes about 5.7 ms (a native port: about 4.3 ms)",
+            "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: sein Takt "
+            "wird beim Öffnen gemessen, und jeder Leitungsschritt hält seinen Pegel einen Schritt "
+            "des Chips lang, etwa 12 µs; so dauert ein Lesen des Konverters etwa 5,7 ms (an einer "
+            "eingebauten Schnittstelle: etwa 4,3 ms)"),
+      // No figure with an exponent, above 100 or below 1.
+      Plain(BatchedReadCost{.step_us = 650, .timed = false, .read_us = 650, .native_us = 4260},
+            "driven directly in synchronous bit-bang mode, each read as one batch: its clock could "
+            "not be timed at the open, the host being slower than the chip, so each primitive "
+            "holds its level for one step as on the fastest chip there is, at least 650 us, and "
+            "the read is slower; so one converter read takes about 0.65 ms (a native port: about "
+            "4.3 ms)",
+            "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block: sein Takt "
+            "ließ sich beim Öffnen nicht messen, da der Rechner langsamer war als der Chip, und so "
+            "hält jeder Leitungsschritt seinen Pegel einen Schritt wie am schnellsten Chip lang, "
+            "mindestens 650 µs, und das Lesen dauert länger; so dauert ein Lesen des Konverters "
+            "etwa 0,65 ms (an einer eingebauten Schnittstelle: etwa 4,3 ms)"),
       Plain(ReadCost{.write_us = 812,
                      .read_us = 3,
                      .lag_us = 1500,
@@ -231,6 +257,20 @@ std::vector<ReportCase> MakeCases() {
             "SDA wird von einem Gerät am Bus tief gehalten; neun Takte haben ihn nicht "
             "freigegeben, daher scheitert die Interface-Prüfung; das Interface aus- und wieder "
             "einschalten, oder abziehen, was den Bus hält"),
+      Plain(NotHandedBack{.step = HandBackStep::kIdleLines, .code = EIO, .words = ""},
+            "not handed back cleanly: its lines could not be released (Input/output error); "
+            "unplug the adapter and plug it in again to give it back to its driver",
+            "nicht sauber zurückgegeben: seine Leitungen ließen sich nicht freigeben "
+            "(Ein-/Ausgabefehler); den Adapter ab- und wieder anstecken, damit sein Treiber ihn "
+            "wieder hat"),
+      Plain(
+          NotHandedBack{
+              .step = HandBackStep::kUartMode, .code = -1, .words = "can't enable bitbang mode"},
+          "not handed back cleanly: its UART mode could not be set (can't enable bitbang "
+          "mode); unplug the adapter and plug it in again to give it back to its driver",
+          "nicht sauber zurückgegeben: sein serieller Modus ließ sich nicht einschalten "
+          "(libftdi-Fehler -1); den Adapter ab- und wieder anstecken, damit sein Treiber ihn "
+          "wieder hat"),
       Plain(NotChosen{ControlCharacter{}}, "not chosen: holds a control character or a line break",
             "nicht gewählt: enthält ein Steuerzeichen oder einen Zeilenumbruch"),
       Plain(NotChosen{BlankAtEnd{}}, "not chosen: begins or ends in a blank",

@@ -118,6 +118,22 @@ TEST_F(FtdiMenuTest, TheChipsItemFollowsItsTtyAndChoosingItRecordsThroughTheChip
   EXPECT_EQ(form_->State().NewStatus, ReadStatus::kMeasured);
 }
 
+// The start-up checks the chip twice; what a read costs on it, said at the first open, is at
+// the top of the menu and in the tooltip after the second.
+TEST_F(FtdiMenuTest, TheCostLineIsThereAfterAStartWithTheChipNamedByTheEnvironment) {
+  setenv("HARDWARE_COM1", "ftdi:A10K7Q3D", 1);
+  setenv("HARDWARE_COM2", "/nonexistent", 1);
+  Start();
+  ASSERT_TRUE(Button(1)->isChecked());
+  const QString cost = "direkt im synchronen Bit-Bang-Modus betrieben, jedes Lesen als ein Block";
+  EXPECT_TRUE(ToolTip(1).contains(cost)) << ToolTip(1).toStdString();
+  QMenu* menu = windowtest::OpenPortMenu(*form_, 1);
+  ASSERT_NE(menu, nullptr);
+  const QString top = windowtest::ItemTexts(*menu).join(" ");
+  menu->close();
+  EXPECT_TRUE(top.contains("direkt im synchronen Bit-Bang-Modus")) << top.toStdString();
+}
+
 // A chip whose strings cannot be read for want of access is there, but cannot be chosen.
 TEST_F(FtdiMenuTest, AChipWithoutAccessIsADisabledItemThatSaysWhy) {
   fake::ChipModel& denied = model_->Plug(

@@ -54,8 +54,17 @@ struct Library {
       }
       return std::nullopt;
     };
+    services.read_cost = [this](const QString& device) -> std::optional<PortSaid> {
+      for (auto line = said.rbegin(); line != said.rend(); ++line) {
+        if (hardware::IsReadCost(*line->report) && line->device == device.toStdString()) {
+          return *line;
+        }
+      }
+      return std::nullopt;
+    };
     services.opened = [this](int port) -> std::optional<bool> { return opened[port]; };
     services.direct_chip = [](const QString&) -> std::optional<PortDevice> { return std::nullopt; };
+    services.devices = [] { return std::vector<PortDevice>{}; };
     return services;
   }
 };
@@ -100,6 +109,48 @@ TEST_F(PortStatusTest, ATtyWhoseChipAPortDrivesDirectlyPointsToItsItem) {
   library_.mapped = {.device = "ftdi:A10K7Q3D", .shown = "ftdi:A10K7Q3D"};
   EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
             QStringList{"COM1: ftdi:A10K7Q3D, noch nicht geprüft"});
+}
+
+// What a read costs is said once a run, at the first open: the start-up's second check, which
+// says nothing new, still shows it, as does the top of the menu, and it stays in sight after
+// later lines; a port not open does not claim it.
+TEST_F(PortStatusTest, TheCostLineOfTheDeviceStaysWhateverTheOrderOfTheChecks) {
+  const hardware::report::ReadCost cost{
+      .write_us = 800, .read_us = 5, .converter_us = 350'000, .native_us = 4260};
+  const QString said =
+      "10:00:00 jedes Schreiben einer Leitung dauert etwa 0,8 ms und jedes Lesen unter 0,01 ms; so "
+      "dauert ein Lesen des Konverters etwa 350 ms (an einer eingebauten Schnittstelle: etwa 4,3 "
+      "ms)";
+  library_.opened[1] = true;
+  library_.Say(cost, now_);
+  Check(1, 0, "");
+  const QStringList first{"COM1: /dev/ttyUSB0, 10:00:00 Interface gefunden", said};
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip), first);
+  Check(1, library_.said.size(), "");
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip), first);
+  EXPECT_EQ(status_.StateLines(1, Where::kMenu), first);
+  library_.Say(hardware::report::Back{}, now_);
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip),
+            (QStringList{"COM1: /dev/ttyUSB0, 10:00:00 wieder da, neu geöffnet", said}));
+  library_.opened[1] = false;
+  Check(1, library_.said.size(), "SCL not high ");
+  EXPECT_EQ(status_.StateLines(1, Where::kToolTip).size(), 1);
+}
+
+// The hint of what to name instead names a chip the menu lists.
+TEST_F(PortStatusTest, TheHintNamesAChipTheMenuLists) {
+  library_.Say(hardware::report::Refused{hardware::report::NoSuchDevice{}}, now_);
+  const QString hint = "HARDWARE_COM1=/dev/serial/by-id/... (oder =sim)";
+  EXPECT_TRUE(status_.StateLines(1, Where::kMenu).join(" ").contains(hint));
+  services_.devices = [] {
+    return std::vector<PortDevice>{{.path = "/dev/ttyS4", .shown = "/dev/ttyS4"},
+                                   {.path = "ftdi:A10K7Q3D", .shown = "FT232R USB UART A10K7Q3D"}};
+  };
+  for (const Where where : {Where::kMenu, Where::kToolTip}) {
+    EXPECT_TRUE(status_.StateLines(1, where).join(" ").contains(
+        "HARDWARE_COM1=/dev/serial/by-id/... (oder =ftdi:A10K7Q3D, oder =sim)"))
+        << status_.StateLines(1, where).join(" ").toStdString();
+  }
 }
 
 TEST_F(PortStatusTest, TheLastThingSaidWithItsTimeAndTheDateWhenNotToday) {
