@@ -7,11 +7,16 @@
 #include "BusSeams.h"
 #include "ErrorWords.h"
 #include "LineCalls.h"
+#include "PortLibrary.h"
 #include "PortLog.h"
 #include "PortMap.h"
 #include "SerialDevices.h"
 
 namespace port_library {
+
+std::shared_ptr<hardware::PortLibrary> Begin() {
+  return std::make_shared<hardware::PortLibrary>();
+}
 
 namespace {
 
