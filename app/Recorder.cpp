@@ -93,7 +93,7 @@ void SendHeldMessages() {
 // running journal is synced within the saves' bound and the bus thread gets its own to end its
 // job and close the port, both counted from here as from a close, and the process ends before
 // the destructors. Those of what exists when this is registered would run only after it, so
-// never; what the bus thread makes later is never destroyed at all.
+// never; the port library, RunRecorder's own, is not a static and stays.
 void EndAtExit() {
   if (running_bus == nullptr) return;  // the program's own end, or no bus thread yet
   const auto lost_at = std::chrono::steady_clock::now();
@@ -131,6 +131,9 @@ int RunRecorder(int& argc, char* argv[], WindowServices services,
   SendHeldMessages();
   const std::unique_ptr<QTranslator> qt_in_german = InstallQtGermanTexts();
   QGuiApplication::setDesktopFileName("velkor");  // the desktop entry's icon and name
+  // Outlives the bus thread and the window's saves; exit() does not unwind it, so the bus
+  // thread can go on using it while the exit handler waits for it.
+  const std::shared_ptr<hardware::PortLibrary> ports = services.ports.begin();
   // Its grid keeps the time of the boot-time clock, the services' sweep clock.
   auto bus = std::make_shared<ThreadedExecutor>(std::make_shared<BootTimeClock>(),
                                                 services.ports.close_ports);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Hardware.h"
+#include "PortLibrary.h"
 #include "ProcessUsage.h"
 
 namespace {
@@ -33,6 +34,7 @@ void PerCall(benchmark::State& state, Pause pause) {
 }
 
 void BM_DELAYUS_10(benchmark::State& state) {
+  const hardware::PortLibrary library;
   PerCall(state, [] { DELAYUS(10); });
 }
 
@@ -41,6 +43,7 @@ void BM_SleepFor_10us(benchmark::State& state) {
 }
 
 void BM_DELAY_100(benchmark::State& state) {
+  const hardware::PortLibrary library;
   PerCall(state, [] { DELAY(100); });
 }
 

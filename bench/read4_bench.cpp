@@ -14,6 +14,7 @@
 #include "Hardware.h"
 #include "HardwareSeam.h"
 #include "Interface.h"
+#include "PortLibrary.h"
 #include "Rig.h"
 #include "SimPort.h"
 #include "i2c_sio.h"
@@ -84,7 +85,7 @@ void BM_Read4_SpinPauses(benchmark::State& state) {
 }
 
 void BM_426Pauses_Only(benchmark::State& state) {
-  hardware::SetClock(nullptr);
+  const hardware::PortLibrary library;  // the monotonic pauses
   RatioToFloor(state, PausesOnly);
 }
 

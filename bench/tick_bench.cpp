@@ -187,6 +187,7 @@ int main(int argc, char* argv[]) {
   services.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
   auto noted = std::make_shared<NotedTicks>();
   if (bus_thread) services.bus = noted;
+  const std::shared_ptr<hardware::PortLibrary> library = services.ports.begin();
   TForm1 form(services);
   // With the bus thread the start-up's checks are answered in the event loop; the sweep
   // starts with their Reset.

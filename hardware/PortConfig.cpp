@@ -1,11 +1,11 @@
 #include "PortConfig.h"
 
-#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "PortLibrary.h"
 #include "PortReport.h"
 #include "SettingsFile.h"
 
@@ -17,13 +17,8 @@ constexpr int kHighestPort = 255;
 
 // The file is read by the window's thread for its tooltips and by every open on the bus
 // thread; the first to meet a problem says it.
-std::atomic<bool>& ProblemReported() {
-  static std::atomic<bool> reported = false;
-  return reported;
-}
-
 void ReportOnce(report::Kind problem) {
-  if (!ProblemReported().exchange(true)) ReportGeneral(std::move(problem));
+  if (!Library().config_problem_reported.exchange(true)) ReportGeneral(std::move(problem));
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -149,10 +144,6 @@ std::optional<report::KeepProblem> WritePortLine(int port, const std::string& va
   return WriteSettingsFile(
       path, [&](std::string_view text) { return WithPortLine(text, port, value); },
       [](std::string_view line) { return ParseLine(line).port.has_value(); });
-}
-
-void ForgetPortConfigReport() {
-  ProblemReported().store(false);
 }
 
 }  // namespace hardware

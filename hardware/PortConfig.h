@@ -39,7 +39,4 @@ std::map<int, std::string> ReadPortConfig();
 // none of whose lines is a comment or a COM<n> line is not velkor's.
 std::optional<report::KeepProblem> WritePortLine(int port, const std::string& value);
 
-// A new run: the next problem with the file is reported again.
-void ForgetPortConfigReport();
-
 }  // namespace hardware

@@ -9,7 +9,9 @@
 
 #include "FtdiChips.h"
 #include "FtdiPort.h"
+#include "HeldDevices.h"
 #include "PortConfig.h"
+#include "PortLibrary.h"
 #include "PortReport.h"
 #include "SerialDevices.h"
 #include "SerialPort.h"
@@ -23,21 +25,32 @@ constexpr std::string_view kPrefix = "COM";
 constexpr std::string_view kSettings = ",9600,8,n,1";
 constexpr int kHighestPort = 255;  // port numbers are bytes
 
-// The user's choices, made on the window's thread and read by every open on the bus thread.
-struct Choices {
-  std::mutex mutex;
-  std::map<int, std::string> devices;
+// The kinds of device a port map names, by their names, the first that names it: an FTDI chip
+// (ftdi:<serial>), the simulated interface (sim), a path. Each opens COM<port> on its device,
+// given the device held under that name before, if any, and where a device it keeps claimed
+// after its close is held.
+struct DeviceKind {
+  bool (*names)(std::string_view device);
+  std::unique_ptr<LineDevice> (*open)(int port, const std::string& device,
+                                      std::unique_ptr<HeldDevice> held_before, HeldDevices& held);
 };
 
-Choices& Chosen() {
-  // Never destroyed: an open on the bus thread may still read it while exit() runs the static
-  // destructors.
-  static Choices& chosen = *new Choices;
-  return chosen;
-}
+constexpr DeviceKind kDeviceKinds[] = {
+    {.names = [](std::string_view device) { return FtdiSerialOf(device).has_value(); },
+     .open = [](int port, const std::string& device, std::unique_ptr<HeldDevice> held_before,
+                HeldDevices& held) -> std::unique_ptr<LineDevice> {
+       return FtdiPort::Open(port, *FtdiSerialOf(device), std::move(held_before), held);
+     }},
+    {.names = [](std::string_view device) { return device == "sim"; },
+     .open = [](int port, const std::string&, std::unique_ptr<HeldDevice>,
+                HeldDevices&) -> std::unique_ptr<LineDevice> { return SimPort::Open(port); }},
+    {.names = [](std::string_view) { return true; },
+     .open = [](int port, const std::string& device, std::unique_ptr<HeldDevice>, HeldDevices&)
+         -> std::unique_ptr<LineDevice> { return SerialPort::Open(port, device); }},
+};
 
 std::optional<std::string> ChosenDevice(int port) {
-  Choices& chosen = Chosen();
+  PortLibrary::Choices& chosen = Library().choices;
   std::lock_guard lock(chosen.mutex);
   const auto found = chosen.devices.find(port);
   if (found == chosen.devices.end()) return std::nullopt;
@@ -95,18 +108,14 @@ bool ChooseDeviceForPort(int port, const std::string& device) {
   }
   const std::string kept = StableDeviceName(device);
   {
-    std::lock_guard lock(Chosen().mutex);
-    Chosen().devices[port] = kept;
+    PortLibrary::Choices& chosen = Library().choices;
+    std::lock_guard lock(chosen.mutex);
+    chosen.devices[port] = kept;
   }
   if (const std::optional<report::KeepProblem> why = WritePortLine(port, kept)) {
     Report(port, kept, report::NotKept{.why = *why});
   }
   return true;
-}
-
-void ForgetChosenDevices() {
-  std::lock_guard lock(Chosen().mutex);
-  Chosen().devices.clear();
 }
 
 std::unique_ptr<LineDevice> OpenFromPortMap(const char* mode) {
@@ -116,12 +125,15 @@ std::unique_ptr<LineDevice> OpenFromPortMap(const char* mode) {
     return nullptr;
   }
   const std::string device = DeviceForPort(*port);
-  if (const std::optional<std::string> serial = FtdiSerialOf(device)) {
-    return FtdiPort::Open(*port, *serial);
+  HeldDevices& held = Library().held;
+  // Taken before the port's own is handed back, so that a port that names its device again
+  // keeps it claimed.
+  std::unique_ptr<HeldDevice> held_before = held.Take(device);
+  held.HandBack(*port);
+  for (const DeviceKind& kind : kDeviceKinds) {
+    if (kind.names(device)) return kind.open(*port, device, std::move(held_before), held);
   }
-  HandBackChip(*port);
-  if (device == "sim") return SimPort::Open(*port);
-  return SerialPort::Open(*port, device);
+  return nullptr;
 }
 
 }  // namespace hardware

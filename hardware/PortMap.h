@@ -33,11 +33,8 @@ std::string DeviceForPort(int port);
 // says why. Returns whether the port is now mapped to it.
 bool ChooseDeviceForPort(int port, const std::string& device);
 
-// Forgets the choices of this run.
-void ForgetChosenDevices();
-
-// Opens what the mode text names; reports on stderr and returns nullptr when it cannot. An
-// FTDI chip held for the port is handed back first unless the port names it again.
+// Opens what the mode text names; reports on stderr and returns nullptr when it cannot. A
+// device held for the port (an FTDI chip) is handed back first unless the port names it again.
 std::unique_ptr<LineDevice> OpenFromPortMap(const char* mode);
 
 }  // namespace hardware

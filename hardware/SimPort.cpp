@@ -1,20 +1,17 @@
 #include "SimPort.h"
 
-#include <map>
 #include <string>
 
 #include "BusClear.h"
 #include "Clock.h"
 #include "DeviceNotes.h"
+#include "PortLibrary.h"
 #include "PortReport.h"
 
 namespace hardware {
 
 std::unique_ptr<SimPort> SimPort::Open(int port) {
-  // Never destroyed, with the boards: the bus thread may still drive one while exit() runs the
-  // static destructors.
-  static auto& boards = *new std::map<int, std::unique_ptr<sim::Interface>>;
-  std::unique_ptr<sim::Interface>& board = boards[port];
+  std::unique_ptr<sim::Interface>& board = Library().boards[port];
   if (!board) board = sim::MakeDemoInterface();
   return Open(port, *board);
 }

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CheckedOpen.h"
 #include "Clock.h"
 #include "DeviceFolders.h"
 #include "FtdiCodes.h"
+#include "PortReport.h"
 #include "PosixCalls.h"
 
 namespace hardware {
@@ -356,7 +358,7 @@ bool ClaimedChip::OnTheBus() const {
   return found;
 }
 
-std::optional<report::NotHandedBack> ClaimedChip::HandBack() {
+void ClaimedChip::HandBack(int port) {
   using report::HandBackStep;
   std::optional<report::NotHandedBack> failed;
   const auto step = [&](HandBackStep which, int code) {
@@ -377,8 +379,7 @@ std::optional<report::NotHandedBack> ClaimedChip::HandBack() {
   step(HandBackStep::kUartMode, Ftdi().set_bitmode(context_, 0, BITMODE_RESET));
   step(HandBackStep::kClose, Ftdi().close_chip(context_));
   open_ = false;
-  if (gone) return std::nullopt;
-  return failed;
+  if (failed && !gone) Report(port, name_, std::move(*failed));
 }
 
 }  // namespace hardware

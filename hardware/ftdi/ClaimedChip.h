@@ -11,6 +11,7 @@
 
 #include "FtdiCalls.h"
 #include "FtdiChips.h"
+#include "HeldDevices.h"
 #include "Reconnect.h"
 
 namespace hardware {
@@ -38,7 +39,7 @@ struct FtdiPins {
   bool DcdHigh(uint8_t sample) const { return ((sample ^ invert) & kDcd) == 0; }
 };
 
-class ClaimedChip {
+class ClaimedChip : public HeldDevice {
  public:
   struct Claim {
     std::unique_ptr<ClaimedChip> chip;  // or nullptr and why
@@ -51,7 +52,7 @@ class ClaimedChip {
   // or a claim that fails is "busy". The lines are left idle, both released.
   static Claim Take(const std::string& serial);
   // Closes the chip, which gives it back to the kernel's driver, as it is.
-  ~ClaimedChip();
+  ~ClaimedChip() override;
   ClaimedChip(const ClaimedChip&) = delete;
   ClaimedChip& operator=(const ClaimedChip&) = delete;
 
@@ -61,9 +62,9 @@ class ClaimedChip {
   int Exchange(const uint8_t* bytes, int count, uint8_t* samples);
   // Gives the chip back to the kernel's driver with the lines idle, as the tty path leaves
   // them: both released in bit-bang mode and in the UART's modem control, then the UART mode,
-  // then the close; every step is tried. The first step that failed, if any, on a chip that is
-  // still there.
-  std::optional<report::NotHandedBack> HandBack();
+  // then the close; every step is tried. The first step that failed, on a chip that is still
+  // there, is said once for COM<port>.
+  void HandBack(int port) override;
 
   const FtdiPins& Pins() const { return pins_; }
   // The step set at the open from the chip's clock timed there, in microseconds: what each
@@ -75,7 +76,7 @@ class ClaimedChip {
   // Exchanges `count` idle bytes, both wires released; 0 or the error, and how long it took.
   int TimeIdleRun(int count, int64_t* took_us);
   // ftdi:<serial>
-  const std::string& Name() const { return name_; }
+  const std::string& Name() const override { return name_; }
 
  private:
   explicit ClaimedChip(ftdi_context* context) : context_(context) {}

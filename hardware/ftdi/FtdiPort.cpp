@@ -1,43 +1,20 @@
 #include "FtdiPort.h"
 
-#include <map>
 #include <utility>
 
 #include "Clock.h"
 #include "DeviceNotes.h"
 #include "LineCalls.h"
-#include "PortOpening.h"
 #include "PortReport.h"
 #include "ReadCost.h"
 
 namespace hardware {
 
-namespace {
-
-// The chips claimed for ports that are not open now, by port. Only the bus thread reaches it.
-// Never destroyed: exit() may run the static destructors while the bus thread is in a line
-// call; the chips are handed back by the bus thread's last job instead (ClosePorts).
-std::map<int, std::unique_ptr<ClaimedChip>>& Held() {
-  static auto& held = *new std::map<int, std::unique_ptr<ClaimedChip>>;
-  return held;
-}
-
-std::unique_ptr<ClaimedChip> TakeHeld(const std::string& serial) {
-  for (auto entry = Held().begin(); entry != Held().end(); ++entry) {
-    if (entry->second->Name() == FtdiName(serial)) {
-      std::unique_ptr<ClaimedChip> chip = std::move(entry->second);
-      Held().erase(entry);
-      return chip;
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-std::unique_ptr<FtdiPort> FtdiPort::Open(int port, const std::string& serial) {
-  std::unique_ptr<ClaimedChip> chip = TakeHeld(serial);
-  HandBackChip(port);
+std::unique_ptr<FtdiPort> FtdiPort::Open(int port, const std::string& serial,
+                                         std::unique_ptr<HeldDevice> held_before,
+                                         HeldDevices& held) {
+  // Held under the chip's own name: only a chip's port holds one there.
+  std::unique_ptr<ClaimedChip> chip(static_cast<ClaimedChip*>(held_before.release()));
   if (!chip) {
     ClaimedChip::Claim claim = ClaimedChip::Take(serial);
     if (!claim.chip) {
@@ -46,18 +23,16 @@ std::unique_ptr<FtdiPort> FtdiPort::Open(int port, const std::string& serial) {
     }
     chip = std::move(claim.chip);
   }
-  std::unique_ptr<FtdiPort> opened(new FtdiPort(port, serial));
+  std::unique_ptr<FtdiPort> opened(new FtdiPort(port, serial, held));
   opened->Begin(std::move(chip));
   return opened;
 }
 
-FtdiPort::FtdiPort(int port, std::string serial)
-    : port_(port), serial_(std::move(serial)), name_(FtdiName(serial_)), reconnect_(port_, name_) {}
+FtdiPort::FtdiPort(int port, std::string serial, HeldDevices& held)
+    : ReconnectingPort(port, FtdiName(serial)), serial_(std::move(serial)), held_(held) {}
 
 FtdiPort::~FtdiPort() {
-  if (!chip_) return;
-  HandBackChip(port_);
-  Held()[port_] = std::move(chip_);
+  if (chip_) held_.Hold(port_, std::move(chip_));
 }
 
 // Every open, the first, one of a chip held, and each after the chip came back, starts here,
@@ -68,8 +43,7 @@ void FtdiPort::Begin(std::unique_ptr<ClaimedChip> chip) {
   pins_ = chip_->Pins();
   rts_high_ = true;
   dtr_high_ = true;
-  reconnect_.Opened();
-  RunOpening(*this, inputs_, port_, name_, name_);
+  Opened(name_);
   if (chip_ && FirstNote(name_, DeviceNote::kReadCost)) SayWhatAReadCosts();
 }
 
@@ -79,7 +53,7 @@ void FtdiPort::SayWhatAReadCosts() {
   int64_t took_us = 0;
   if (const int error = chip_->TimeIdleRun(kLineCallsPerRead, &took_us); error != 0) {
     NoteUnreachedLineCall();
-    LetGo(error);
+    Failed(error);
     return;
   }
   Report(port_, name_,
@@ -89,60 +63,32 @@ void FtdiPort::SayWhatAReadCosts() {
                                  .native_us = kNativeReadUs});
 }
 
-void FtdiPort::SetDtr(bool high) {
-  SetLine(Line::kDtr, high);
-}
-
-void FtdiPort::SetRts(bool high) {
-  SetLine(Line::kRts, high);
-}
-
-int32_t FtdiPort::Cts() {
-  return ReadLine(Line::kCts);
-}
-
-int32_t FtdiPort::Dcd() {
-  return ReadLine(Line::kDcd);
+// A read's calls, while it is recorded or replayed, go to the batch: a recorded read is low.
+std::optional<int32_t> FtdiPort::Batched(Line line, bool high) {
+  const bool read = line == Line::kCts || line == Line::kDcd;
+  if (mode_ == Mode::kRecording) {
+    program_.push_back({line, read ? false : high});
+    return 0;
+  }
+  if (mode_ == Mode::kReplaying) {
+    const std::optional<uint8_t> sample = Replay({line, read ? false : high});
+    return read && sample && High(line, *sample) ? 1 : 0;
+  }
+  return std::nullopt;
 }
 
 // Only a line call made directly moves the levels kept for the wires; the batch sets them to
 // what it left on the wires.
-void FtdiPort::SetLine(Line line, bool high) {
-  if (mode_ == Mode::kRecording) {
-    program_.push_back({line, high});
-    return;
-  }
-  if (mode_ == Mode::kReplaying) {
-    Replay({line, high});
-    return;
-  }
-  if (!Ready()) {
-    NoteUnreachedLineCall();
-    return;
-  }
+void FtdiPort::Write(Line line, bool high) {
   (line == Line::kRts ? rts_high_ : dtr_high_) = high;
   Exchange();
-  inputs_.Changed(CurrentClock());
 }
 
 // The sample of a byte shows the pins as the byte before left them: the byte written for a
-// read repeats the outputs, and its sample shows the last write. A recorded read is low.
-int32_t FtdiPort::ReadLine(Line line) {
-  if (mode_ == Mode::kRecording) {
-    program_.push_back({line, false});
-    return 0;
-  }
-  if (mode_ == Mode::kReplaying) {
-    const std::optional<uint8_t> sample = Replay({line, false});
-    return sample && High(line, *sample) ? 1 : 0;
-  }
-  if (!Ready()) {
-    NoteUnreachedLineCall();
-    return 0;
-  }
-  inputs_.Wait(CurrentClock());
+// read repeats the outputs, and its sample shows the last write.
+bool FtdiPort::Read(Line line) {
   const std::optional<uint8_t> sample = Exchange();
-  return sample && High(line, *sample) ? 1 : 0;
+  return sample && High(line, *sample);
 }
 
 bool FtdiPort::High(Line line, uint8_t sample) const {
@@ -156,7 +102,7 @@ std::optional<uint8_t> FtdiPort::Exchange() {
   const int error = chip_->Exchange(&byte, 1, &sample);
   if (error == 0) return sample;
   NoteUnreachedLineCall();
-  LetGo(error);
+  Failed(error);
   return std::nullopt;
 }
 
@@ -194,7 +140,7 @@ bool FtdiPort::RunBatch() {
   if (const int error =
           chip_->Exchange(bytes.data(), static_cast<int>(bytes.size()), samples_.data());
       error != 0) {
-    LetGo(error);
+    Failed(error);
     return false;
   }
   return true;
@@ -210,13 +156,12 @@ std::optional<uint8_t> FtdiPort::Replay(const Primitive& primitive) {
 
 // libftdi's writes and reads fail on a chip that is pulled out or has stopped; either way it
 // is let go at once and looked for again.
-void FtdiPort::LetGo(int error) {
-  chip_.reset();
-  reconnect_.LetGo(report::Lost{.error = error});
+void FtdiPort::Failed(int error) {
+  LetGo(report::Lost{.error = error});
 }
 
-bool FtdiPort::Ready() {
-  return reconnect_.Ready(chip_ != nullptr, [this] { return OpenAgain(); });
+void FtdiPort::Release() {
+  chip_.reset();
 }
 
 std::optional<Refusal> FtdiPort::OpenAgain() {
@@ -224,20 +169,6 @@ std::optional<Refusal> FtdiPort::OpenAgain() {
   if (!claim.chip) return claim.refusal;
   Begin(std::move(claim.chip));
   return std::nullopt;
-}
-
-// A hand-back that failed is said once, in one line, whatever else failed after it.
-void HandBackChip(int port) {
-  const auto held = Held().find(port);
-  if (held == Held().end()) return;
-  if (std::optional<report::NotHandedBack> failed = held->second->HandBack()) {
-    Report(port, held->second->Name(), std::move(*failed));
-  }
-  Held().erase(held);
-}
-
-void HandBackAllChips() {
-  while (!Held().empty()) HandBackChip(Held().begin()->first);
 }
 
 }  // namespace hardware

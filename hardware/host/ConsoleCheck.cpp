@@ -3,32 +3,17 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <atomic>
 #include <fstream>
 #include <string>
 #include <utility>
 
+#include "HostState.h"
 #include "PortReport.h"
 #include "PosixCalls.h"
 
 namespace hardware {
 
 namespace {
-
-const char* const kDefaultConsoleList = "/sys/class/tty/console/active";
-
-std::string& ConsoleListPath() {
-  // Never destroyed: an open on the bus thread may still read it while exit() runs the static
-  // destructors.
-  static std::string& path = *new std::string(kDefaultConsoleList);
-  return path;
-}
-
-// The listing asks on the window's thread, the checked open on the bus thread.
-std::atomic<bool>& UnreadableListReported() {
-  static std::atomic<bool> reported = false;
-  return reported;
-}
 
 bool IsTerminalAliasOrVirtualConsole(dev_t device) {
   const unsigned kind = major(device);
@@ -37,10 +22,10 @@ bool IsTerminalAliasOrVirtualConsole(dev_t device) {
 }
 
 bool IsListedConsole(dev_t device) {
-  std::ifstream list(ConsoleListPath());
+  std::ifstream list(Host().console_list);
   if (!list) {
-    if (!UnreadableListReported().exchange(true)) {
-      ReportGeneral(report::ConsoleListNotReadable{.path = ConsoleListPath()});
+    if (!Host().console_list_reported.exchange(true)) {
+      ReportGeneral(report::ConsoleListNotReadable{.path = Host().console_list});
     }
     return false;
   }
@@ -63,8 +48,8 @@ std::optional<report::NeverDriven> WhyNeverDriven(dev_t device) {
 }
 
 void SetConsoleListPath(std::string path) {
-  ConsoleListPath() = path.empty() ? kDefaultConsoleList : std::move(path);
-  UnreadableListReported().store(false);
+  Host().console_list = path.empty() ? kDefaultConsoleList : std::move(path);
+  Host().console_list_reported.store(false);
 }
 
 }  // namespace hardware

@@ -2,25 +2,16 @@
 
 #include <utility>
 
+#include "HostState.h"
+
 namespace hardware {
 
-namespace {
-
-DeviceFolders& Folders() {
-  // Never destroyed: an open on the bus thread may still look at them while exit() runs the
-  // static destructors.
-  static DeviceFolders& folders = *new DeviceFolders;
-  return folders;
-}
-
-}  // namespace
-
 void SetDeviceFolders(DeviceFolders folders) {
-  Folders() = std::move(folders);
+  Host().folders = std::move(folders);
 }
 
 const DeviceFolders& CurrentDeviceFolders() {
-  return Folders();
+  return Host().folders;
 }
 
 }  // namespace hardware

@@ -1,21 +1,15 @@
 #include "LineCalls.h"
 
-#include <atomic>
+#include "HostState.h"
 
 namespace hardware {
 
-namespace {
-
-std::atomic<uint64_t> unreached = 0;
-
-}  // namespace
-
 void NoteUnreachedLineCall() {
-  ++unreached;
+  ++Host().unreached_line_calls;
 }
 
 uint64_t UnreachedLineCalls() {
-  return unreached;
+  return Host().unreached_line_calls;
 }
 
 }  // namespace hardware

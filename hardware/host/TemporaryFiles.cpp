@@ -77,7 +77,7 @@ std::string_view Shortened(std::string_view name, size_t most) {
 }
 
 std::string NameWithNumber(const std::string& path, unsigned number) {
-  const TemporaryOwner& owner = ThisProcess();
+  const TemporaryOwner owner = ThisProcess();
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string_view name =
@@ -90,9 +90,10 @@ std::string NameWithNumber(const std::string& path, unsigned number) {
 
 }  // namespace
 
-const TemporaryOwner& ThisProcess() {
-  static const TemporaryOwner owner{.host = HostName(), .boot = BootId(), .pid = getpid()};
-  return owner;
+// Asked anew at each use: a copy kept for the run would be destroyed by exit() while the
+// saver's thread may still name a file.
+TemporaryOwner ThisProcess() {
+  return TemporaryOwner{.host = HostName(), .boot = BootId(), .pid = getpid()};
 }
 
 std::string TemporaryName(const std::string& path) {
@@ -152,7 +153,7 @@ int WriteTemporary(const std::string& path, std::string_view data, std::optional
 }
 
 void RemoveLeftTemporaries(const std::string& folder) {
-  const TemporaryOwner& self = ThisProcess();
+  const TemporaryOwner self = ThisProcess();
   if (!IsBootId(self.boot)) return;
   DIR* entries = opendir(folder.c_str());
   if (entries == nullptr) return;

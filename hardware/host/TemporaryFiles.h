@@ -25,7 +25,7 @@ struct TemporaryOwner {
 };
 
 // This process's. A boot id that cannot be read is "unknown", and then nothing is removed.
-const TemporaryOwner& ThisProcess();
+TemporaryOwner ThisProcess();
 
 // A name of this process's beside `path` that no other temporary file takes. A long name is
 // shortened so that the temporary's fits in a folder's entry.

@@ -16,7 +16,4 @@ enum class DeviceNote {
 // names one device for the run: a real port's DeviceIdentity, a simulated port's name.
 bool FirstNote(const std::string& device, DeviceNote note);
 
-// Forgets every note, as at the start of a run.
-void ForgetDeviceNotes();
-
 }  // namespace hardware

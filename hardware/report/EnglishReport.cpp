@@ -230,9 +230,12 @@ std::string KeepProblemText(const report::KeepProblem& why) {
 }
 
 std::string ErrorInEnglish(int error) {
-  // Never freed: a line may be said while exit() runs the static destructors.
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strerror_l(error, c_locale);
+  // Made for each text: a line is said seldom, and nothing is kept for exit() to end.
+  const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  if (c_locale == locale_t{}) return "error " + std::to_string(error);
+  std::string text = strerror_l(error, c_locale);
+  freelocale(c_locale);
+  return text;
 }
 
 std::string EnglishText(const PortReport& report, int port) {

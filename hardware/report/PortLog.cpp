@@ -1,9 +1,9 @@
 #include "PortLog.h"
 
-#include <deque>
-#include <map>
 #include <mutex>
 #include <utility>
+
+#include "ReportState.h"
 
 namespace hardware {
 
@@ -12,28 +12,14 @@ namespace {
 // A device that comes and goes says two lines each time; the window shows only the latest.
 constexpr size_t kKeptPerPort = 32;
 
-// Written where the lines are said, on the bus thread mostly, and read by the window's
-// tooltips and menus at any time: every use holds the lock.
-struct Log {
-  std::mutex mutex;
-  uint64_t count = 0;
-  std::map<int, std::deque<PortLine>> lines;
-  std::map<int, PortLine> losses;
-  std::map<std::string, PortLine> costs;  // by device
-  std::map<int, bool> opened;
-};
-
-Log& TheLog() {
-  // Never destroyed: the bus thread may still say a line while exit() runs the static
-  // destructors.
-  static Log& log = *new Log;
-  return log;
+ReportState::Log& TheLog() {
+  return Reports().log;
 }
 
 }  // namespace
 
 void KeepPortLine(int port, std::string device, PortReport report) {
-  Log& log = TheLog();
+  ReportState::Log& log = TheLog();
   std::lock_guard lock(log.mutex);
   PortLine kept{.index = log.count++,
                 .port = port,
@@ -87,16 +73,6 @@ std::optional<bool> PortOpened(int port) {
   const auto found = TheLog().opened.find(port);
   if (found == TheLog().opened.end()) return std::nullopt;
   return found->second;
-}
-
-void ForgetPortLines() {
-  Log& log = TheLog();
-  std::lock_guard lock(log.mutex);
-  log.count = 0;
-  log.lines.clear();
-  log.losses.clear();
-  log.costs.clear();
-  log.opened.clear();
 }
 
 }  // namespace hardware

@@ -40,7 +40,4 @@ std::optional<PortLine> LastReadCost(const std::string& device);
 void NotePortOpened(int port, bool open);
 std::optional<bool> PortOpened(int port);
 
-// Forgets everything, as at the start of a run.
-void ForgetPortLines();
-
 }  // namespace hardware

@@ -8,9 +8,7 @@
 
 #include "Clock.h"
 #include "DeviceIdentity.h"
-#include "InputLag.h"
 #include "LineCalls.h"
-#include "PortOpening.h"
 #include "PortReport.h"
 #include "PosixCalls.h"
 #include "ReadCost.h"
@@ -29,8 +27,7 @@ std::unique_ptr<SerialPort> SerialPort::Open(int port, const std::string& path) 
   return serial;
 }
 
-SerialPort::SerialPort(int port, std::string path)
-    : port_(port), path_(std::move(path)), reconnect_(port_, path_) {}
+SerialPort::SerialPort(int port, std::string path) : ReconnectingPort(port, std::move(path)) {}
 
 SerialPort::~SerialPort() {
   if (fd_ >= 0) Posix().close(fd_);
@@ -44,48 +41,36 @@ void SerialPort::Begin(const OpenResult& opened) {
   notes_key_ = DeviceIdentity(device_);
   usb_ = IsUsbAdapter(device_);
   failed_ = false;
-  reconnect_.Opened();
   times_.Start();
-  RunOpening(*this, inputs_, port_, path_, notes_key_);
+  Opened(notes_key_);
   times_.Stop();
   if (fd_ >= 0) {
-    SayReadCostOnce(port_, path_, notes_key_, times_.Medians(inputs_.LagUs(), inputs_.SettleUs()));
+    SayReadCostOnce(port_, name_, notes_key_, times_.Medians(inputs_.LagUs(), inputs_.SettleUs()));
   }
 }
 
-void SerialPort::SetDtr(bool high) {
-  SetLine(TIOCM_DTR, high);
-}
-
-void SerialPort::SetRts(bool high) {
-  SetLine(TIOCM_RTS, high);
-}
-
-int32_t SerialPort::Cts() {
-  return ReadLine(TIOCM_CTS);
-}
-
-int32_t SerialPort::Dcd() {
-  return ReadLine(TIOCM_CAR);
-}
-
-void SerialPort::SetLine(int line, bool high) {
-  if (!Ready()) {
-    NoteUnreachedLineCall();
-    return;
+int SerialPort::Bit(Line line) {
+  switch (line) {
+    case Line::kRts:
+      return TIOCM_RTS;
+    case Line::kDtr:
+      return TIOCM_DTR;
+    case Line::kCts:
+      return TIOCM_CTS;
+    case Line::kDcd:
+      return TIOCM_CAR;
   }
-  LineIoctl(high ? TIOCMBIS : TIOCMBIC, &line);
-  inputs_.Changed(CurrentClock());
+  return 0;
 }
 
-int32_t SerialPort::ReadLine(int line) {
-  if (!Ready()) {
-    NoteUnreachedLineCall();
-    return 0;
-  }
-  inputs_.Wait(CurrentClock());
+void SerialPort::Write(Line line, bool high) {
+  int bit = Bit(line);
+  LineIoctl(high ? TIOCMBIS : TIOCMBIC, &bit);
+}
+
+bool SerialPort::Read(Line line) {
   int lines = 0;
-  return LineIoctl(TIOCMGET, &lines) && (lines & line) != 0 ? 1 : 0;
+  return LineIoctl(TIOCMGET, &lines) && (lines & Bit(line)) != 0;
 }
 
 bool SerialPort::LineIoctl(unsigned long request, int* bits) {
@@ -111,28 +96,23 @@ int SerialPort::TimedIoctl(unsigned long request, int* bits) {
 // which also frees its name for the device's return. Any other failure is said once.
 void SerialPort::Failed(int error) {
   if (IsHangUp(error)) {
-    LetGo(error);
+    // A USB adapter's by-id link stays with it when it is plugged in again; its ttyUSB name
+    // may go to another adapter.
+    LetGo(report::Lost{.error = error,
+                       .unstable_name = usb_ && !name_.starts_with("/dev/serial/by-id/")});
     return;
   }
   if (std::exchange(failed_, true)) return;
-  Report(port_, path_, report::LineCallFailed{.error = error});
+  Report(port_, name_, report::LineCallFailed{.error = error});
 }
 
-void SerialPort::LetGo(int error) {
+void SerialPort::Release() {
   Posix().close(fd_);
   fd_ = -1;
-  // A USB adapter's by-id link stays with it when it is plugged in again; its ttyUSB name may
-  // go to another adapter.
-  reconnect_.LetGo(report::Lost{.error = error,
-                                .unstable_name = usb_ && !path_.starts_with("/dev/serial/by-id/")});
-}
-
-bool SerialPort::Ready() {
-  return reconnect_.Ready(fd_ >= 0, [this] { return OpenAgain(); });
 }
 
 std::optional<Refusal> SerialPort::OpenAgain() {
-  const OpenResult opened = OpenChecked(path_);
+  const OpenResult opened = OpenChecked(name_);
   if (opened.fd < 0) return Refusal{.error = opened.error, .why = opened.why, .gone = opened.gone};
   Begin(opened);
   return std::nullopt;

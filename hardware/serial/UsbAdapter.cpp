@@ -8,18 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "HostState.h"
+
 namespace hardware {
 
 namespace {
-
-const char* const kDefaultSysfsRoot = "/sys";
-
-std::string& SysfsRoot() {
-  // Never destroyed: an open on the bus thread may still read it while exit() runs the static
-  // destructors.
-  static std::string& root = *new std::string(kDefaultSysfsRoot);
-  return root;
-}
 
 std::string Resolved(const std::string& path) {
   char resolved[PATH_MAX];
@@ -29,9 +22,10 @@ std::string Resolved(const std::string& path) {
 }  // namespace
 
 bool IsUsbAdapter(dev_t rdev) {
-  const std::string root = Resolved(SysfsRoot());
-  const std::string device = Resolved(SysfsRoot() + "/dev/char/" + std::to_string(major(rdev)) +
-                                      ":" + std::to_string(minor(rdev)));
+  const std::string root = Resolved(Host().sysfs_root);
+  const std::string device =
+      Resolved(Host().sysfs_root + "/dev/char/" + std::to_string(major(rdev)) + ":" +
+               std::to_string(minor(rdev)));
   if (root.empty() || !device.starts_with(root + "/")) return false;
   // Only the part inside the tree counts: e.g. devices/pci0000:00/0000:00:14.0/usb1/1-1/...
   std::istringstream segments(device.substr(root.size()));
@@ -42,7 +36,7 @@ bool IsUsbAdapter(dev_t rdev) {
 }
 
 void SetSysfsRoot(std::string path) {
-  SysfsRoot() = path.empty() ? kDefaultSysfsRoot : std::move(path);
+  Host().sysfs_root = path.empty() ? kDefaultSysfsRoot : std::move(path);
 }
 
 }  // namespace hardware

@@ -40,6 +40,7 @@
 
 #include "Gate.h"
 #include "HardwareSeam.h"
+#include "PortLibrary.h"
 #include "PortMap.h"
 #include "PosixCalls.h"
 #include "Recorder.h"
@@ -143,12 +144,16 @@ int main(int argc, char* argv[]) {
   const std::string scenario = argv[1];
   const QString folder = QString::fromLocal8Bit(argv[2]);
   WindowServices services = DesktopServices();
-  hardware::SetDeviceOpener([](const char* mode) -> std::unique_ptr<hardware::LineDevice> {
-    std::unique_ptr<hardware::LineDevice> port = hardware::OpenFromPortMap(mode);
-    if (!port) return nullptr;
-    return std::make_unique<MarkedPort>(
-        std::make_unique<fake::GatedLines>(std::move(port), bus_gate));
-  });
+  services.ports.begin = [begin = services.ports.begin] {
+    std::shared_ptr<hardware::PortLibrary> library = begin();
+    hardware::SetDeviceOpener([](const char* mode) -> std::unique_ptr<hardware::LineDevice> {
+      std::unique_ptr<hardware::LineDevice> port = hardware::OpenFromPortMap(mode);
+      if (!port) return nullptr;
+      return std::make_unique<MarkedPort>(
+          std::make_unique<fake::GatedLines>(std::move(port), bus_gate));
+    });
+    return library;
+  };
   services.choose_folder = [folder, desktop = services.choose_folder](QWidget* parent,
                                                                       const QString& start) {
     return folder.isEmpty() ? desktop(parent, start) : folder;

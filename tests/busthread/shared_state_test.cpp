@@ -75,15 +75,15 @@ TEST(SharedStateTest, TheWindowsThreadUsesThePortLibraryWhileTheBusThreadRuns) {
   setenv("XDG_CONFIG_HOME", (dir / "plain").c_str(), 1);
   unsetenv("HARDWARE_COM1");
   setenv("HARDWARE_COM2", "/nonexistent/two", 1);
-  hardware::SetDeviceFolders({.by_id = (dir / "by-id").string(),
-                              .sys_class_tty = (dir / "tty").string(),
-                              .dev = (dir / "dev").string()});
-  hardware::SetConsoleListPath((dir / "no-console-list").string());
   fake::SystemCalls calls;
   calls.modem = true;
   fake::InstallSystemCalls(calls);
   {
     fake::Rig rig;
+    hardware::SetDeviceFolders({.by_id = (dir / "by-id").string(),
+                                .sys_class_tty = (dir / "tty").string(),
+                                .dev = (dir / "dev").string()});
+    hardware::SetConsoleListPath((dir / "no-console-list").string());
     testing::internal::CaptureStderr();
     hardware::ChooseDeviceForPort(1, link);
     BothAtOnce(
@@ -107,8 +107,6 @@ TEST(SharedStateTest, TheWindowsThreadUsesThePortLibraryWhileTheBusThreadRuns) {
     testing::internal::GetCapturedStderr();
   }
   fake::RestoreSystemCalls();
-  hardware::SetConsoleListPath("");
-  hardware::SetDeviceFolders({});
   fs::remove_all(dir);
 }
 

@@ -251,16 +251,20 @@ TEST(BootTimeClockTest, AWaitEndsAtItsTimeOrWhenWoken) {
   clock.WaitUntil(due);
   EXPECT_GE(clock.NowUs(), due);
 
+  // A wake that does not come ends the wait at its bound instead of hanging the test.
+  constexpr int64_t kBoundUs = 30'000'000;
+  const auto woken_before_bound = [&clock] {
+    const int64_t bound = clock.NowUs() + kBoundUs;
+    clock.WaitUntil(bound);
+    return clock.NowUs() < bound;
+  };
   clock.Wake();
-  clock.WaitUntil(std::nullopt);  // woken before it began: at once
-  std::atomic<bool> waited = false;
-  std::thread waiter([&] {
-    clock.WaitUntil(std::nullopt);
-    waited = true;
-  });
+  EXPECT_TRUE(woken_before_bound()) << "woken before it began: at once";
+  std::atomic<bool> woken = false;
+  std::thread waiter([&] { woken = woken_before_bound(); });
   clock.Wake();
   waiter.join();
-  EXPECT_TRUE(waited);
+  EXPECT_TRUE(woken) << "woken while it waits";
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class PortConfigTest : public testing::Test {
     WriteFile(file_, text);
   }
 
-  fake::Rig rig_;  // a new run: no choice made, nothing reported
+  std::optional<fake::Rig> rig_{std::in_place};  // a new run: no choice made, nothing reported
   fs::path dir_;
   fs::path file_;
   fake::SavedEnvironment saved_{"XDG_CONFIG_HOME", "HOME", "HARDWARE_COM1", "HARDWARE_COM2"};
@@ -157,7 +157,7 @@ TEST_F(PortConfigTest, ChoiceThenEnvironmentThenFileThenNativePort) {
   EXPECT_EQ(ReadAll(file_), "COM1=sim\n");
 
   // The next start: the environment wins again over the file.
-  hardware::ForgetChosenDevices();
+  rig_.emplace();
   EXPECT_EQ(hardware::DeviceForPort(1), "/dev/ttyUSB7");
   unsetenv("HARDWARE_COM1");
   EXPECT_EQ(hardware::DeviceForPort(1), "sim");
@@ -215,7 +215,7 @@ TEST_F(PortConfigTest, AFileThatCannotBeReadOrHasBadLinesGetsOneLinePerRun) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    hardware::ForgetPortConfigReport();
+    rig_.emplace();
     c.arrange(dir_, file_);
     testing::internal::CaptureStderr();
     for (int open = 0; open < 3; ++open) hardware::DeviceForPort(1);
@@ -279,7 +279,7 @@ TEST_F(PortConfigTest, ADeviceAtThePlaceIsRefusedWithoutBeingOpened) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(file_);
-    hardware::ForgetPortConfigReport();
+    rig_.emplace();
     const fs::path node = c.arrange();
     if (node.empty()) GTEST_SKIP() << "making a device node needs root";
     testing::internal::CaptureStderr();
@@ -340,7 +340,7 @@ TEST_F(PortConfigTest, AFileThatIsNotVelkorsIsNotWrittenInto) {
       const fs::path target = linked ? dir_ / "elsewhere" : file_;
       WriteFile(target, c.before);
       if (linked) fs::create_symlink(target, file_);
-      hardware::ForgetChosenDevices();
+      rig_.emplace();
       testing::internal::CaptureStderr();
       ASSERT_TRUE(hardware::ChooseDeviceForPort(1, "sim"));
       const std::string err = testing::internal::GetCapturedStderr();

@@ -10,6 +10,7 @@
 #include "BusSeams.h"
 #include "Hardware.h"
 #include "HardwareSeam.h"
+#include "PortLibrary.h"
 #include "PortMap.h"
 #include "i2c_sio.h"
 
@@ -62,7 +63,6 @@ class PortMapTest : public testing::Test {
     }
   }
   void TearDown() override {
-    hardware::ClosePorts();
     for (int port = 1; port <= 4; ++port) {
       const auto& value = saved_[port - 1];
       if (value) {
@@ -76,6 +76,7 @@ class PortMapTest : public testing::Test {
 
  private:
   std::vector<std::optional<std::string>> saved_;
+  hardware::PortLibrary library_;  // a new run
 };
 
 TEST_F(PortMapTest, NativePortsUnlessTheEnvironmentNamesAnother) {

@@ -10,6 +10,7 @@
 
 #include "EnglishReport.h"
 #include "FakeSystemCalls.h"
+#include "PortLibrary.h"
 #include "SerialDevices.h"
 
 namespace {
@@ -33,7 +34,6 @@ class SerialDevicesTest : public testing::Test {
   }
   void TearDown() override {
     fake::RestoreSystemCalls();
-    hardware::SetDeviceFolders({});
     fs::remove_all(root_);
   }
   // A device node stand-in in the scratch /dev.
@@ -47,6 +47,7 @@ class SerialDevicesTest : public testing::Test {
 
   fake::SystemCalls calls_;
   fs::path root_;
+  hardware::PortLibrary library_;  // a new run, looking at the scratch folders
 };
 
 TEST_F(SerialDevicesTest, LinksThenNativeUartsThenUnlinkedAdapters) {

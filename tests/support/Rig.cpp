@@ -3,10 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "BusSeams.h"
-#include "DeviceNotes.h"
-#include "PortConfig.h"
-#include "PortLog.h"
 #include "PortMap.h"
 
 namespace fake {
@@ -23,10 +19,6 @@ void VirtualClock::DelayUs(int32_t microseconds) {
 }
 
 Rig::Rig() {
-  hardware::ForgetDeviceNotes();
-  hardware::ForgetPortLines();
-  hardware::ForgetChosenDevices();
-  hardware::ForgetPortConfigReport();
   hardware::SetClock(&clock);
 }
 
@@ -41,10 +33,6 @@ Rig::Rig(std::map<int, Port> ports) : Rig() {
       });
 }
 
-Rig::~Rig() {
-  hardware::ClosePorts();
-  hardware::SetDeviceOpener(nullptr);
-  hardware::SetClock(nullptr);
-}
+Rig::~Rig() = default;
 
 }  // namespace fake

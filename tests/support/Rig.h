@@ -1,7 +1,7 @@
 // What the tests and benchmarks put behind the seven hardware calls, for the life of a Rig:
-// an opener for OPENCOM and a clock whose pauses cost nothing. A Rig starts a new run, in which
-// no device has been described yet. At the end the port opened last is closed and the port map
-// and the monotonic clock are back.
+// a port library of its own, fresh as at the start of a run, with an opener for OPENCOM and a
+// clock whose pauses cost nothing. At the end the library ends, the port opened last closed and
+// every device held handed back.
 #pragma once
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HardwareSeam.h"
+#include "PortLibrary.h"
 
 namespace fake {
 
@@ -55,7 +56,9 @@ class Rig {
   // Pauses through `other` instead of `clock`; nullptr gives the real monotonic pauses.
   void PauseWith(hardware::Clock* other) { hardware::SetClock(other); }
 
+  // Made first and ended last: a port may still pause on the clock as it is closed.
   VirtualClock clock;
+  hardware::PortLibrary library;
   // With a port table: the port numbers OPENCOM was given, in order, whether they opened or not.
   std::vector<int> opened;
 };

@@ -212,7 +212,10 @@ class BusThreadTest : public testing::Test {
   sim::I2cSlave slave_{counted_};
   sim::Board board_;
   fake::Gate gate_;
-  SimulatedPorts ports_{{{1, [this] {
+  // A test may put other ports in place of these before the window starts.
+  std::optional<SimulatedPorts> ports_{
+      std::in_place, std::map<int, SimulatedPorts::Opener>{
+                         {1, [this] {
                             return std::make_unique<fake::GatedLines>(
                                 std::make_unique<hardware::SimPort>(board_), gate_);
                           }}}};
@@ -290,7 +293,7 @@ TEST_F(BusThreadTest, TheFoundPortIsTestedAgainThenReset) {
   QSignalSpy checked(Button(1), &QRadioButton::toggled);
   ASSERT_TRUE(checked.wait(30'000));
   gate_.WaitUntilReached();
-  EXPECT_EQ(ports_.opened, (std::vector<int>{1, 1})) << "the search, then the second test";
+  EXPECT_EQ(ports_->opened, (std::vector<int>{1, 1})) << "the search, then the second test";
   EXPECT_EQ(StartLabel(), "Start") << "no Reset before the second test's answer";
   EXPECT_TRUE(Button(1)->toolTip().contains("Interface wird geprüft…"));
 
@@ -303,7 +306,7 @@ TEST_F(BusThreadTest, TheFoundPortIsTestedAgainThenReset) {
 }
 
 TEST_F(BusThreadTest, AFailedSearchShowsTheMessageOverTheWindow) {
-  SimulatedPorts no_ports({});
+  ports_.emplace(std::map<int, SimulatedPorts::Opener>{});
   Start();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
   EXPECT_EQ(messages_, std::vector<QString>{"Kein Interface an COM1 und COM2"});
@@ -313,10 +316,10 @@ TEST_F(BusThreadTest, AFailedSearchShowsTheMessageOverTheWindow) {
 
 // The message was there to say that nothing was found; the user has chosen since.
 TEST_F(BusThreadTest, APortPickedDuringTheSearchWinsWithoutAMessage) {
-  SimulatedPorts nothing_connected({{1, [this] {
-                                       return std::make_unique<fake::GatedLines>(
-                                           std::make_unique<fake::DeadLines>(), gate_);
-                                     }}});
+  ports_.emplace(std::map<int, SimulatedPorts::Opener>{
+      {1, [this] {
+         return std::make_unique<fake::GatedLines>(std::make_unique<fake::DeadLines>(), gate_);
+       }}});
   HoldIn(Waiting::kSearch);
   QTest::mouseClick(Button(2), Qt::LeftButton);
   gate_.Open();
@@ -324,7 +327,7 @@ TEST_F(BusThreadTest, APortPickedDuringTheSearchWinsWithoutAMessage) {
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(Button(2)->isChecked());
   EXPECT_FALSE(Button(1)->isChecked());
-  EXPECT_EQ(nothing_connected.opened, (std::vector<int>{1, 2, 2})) << "the search, then the pick";
+  EXPECT_EQ(ports_->opened, (std::vector<int>{1, 2, 2})) << "the search, then the pick";
   EXPECT_EQ(StartLabel(), "10:00:00");
 }
 
@@ -355,11 +358,11 @@ class StartUpStretchTest : public BusThreadTest, public testing::WithParamInterf
 // address 0 go on while the message is open, drawn from column 0. Saving every sweep, chosen
 // during the search, records neither: its first file pair is the sweep that the Reset starts.
 TEST_P(StartUpStretchTest, HasNoReadsWhileTheChecksRunAndIsNotRecordedAsASweep) {
-  std::optional<SimulatedPorts> nothing_connected;
   if (!GetParam().interface_there) {
-    nothing_connected.emplace(std::map<int, SimulatedPorts::Opener>{{1, [this] {
-      return std::make_unique<fake::GatedLines>(std::make_unique<fake::DeadLines>(), gate_);
-    }}});
+    ports_.emplace(std::map<int, SimulatedPorts::Opener>{
+        {1, [this] {
+           return std::make_unique<fake::GatedLines>(std::make_unique<fake::DeadLines>(), gate_);
+         }}});
   }
   QTemporaryDir folder;
   services_.choose_folder = [&](QWidget*, const QString&) { return folder.path(); };
@@ -572,7 +575,7 @@ TEST_F(BusThreadTest, ACheckWaitingItsTurnIsNotAskedTwiceAndItsAnswerIsShownAtOn
     CheckAgain(1);
   };
   check_behind_a_read();
-  ports_.opened.clear();
+  ports_->opened.clear();
   CheckAgain(1);
   QMenu* menu = OpenMenu(1);
   ASSERT_NE(menu, nullptr);
@@ -580,7 +583,7 @@ TEST_F(BusThreadTest, ACheckWaitingItsTurnIsNotAskedTwiceAndItsAnswerIsShownAtOn
   EXPECT_TRUE(first_item().endsWith(", Interface wird geprüft…")) << first_item().toStdString();
   gate_.Open();
   ASSERT_TRUE(WaitUntilBusIdle(*form_));
-  EXPECT_EQ(ports_.opened, std::vector<int>{1}) << "one check";
+  EXPECT_EQ(ports_->opened, std::vector<int>{1}) << "one check";
   EXPECT_TRUE(first_item().endsWith("10:00:00 Interface gefunden")) << first_item().toStdString();
   menu->close();
 
@@ -663,7 +666,7 @@ TEST_P(ClosingTest, TheJobRunningFinishesAndTheSweepIsSaved) {
   for (int column = -1; column < 3; ++column) NextTick();
   HoldIn(GetParam().job);
   const int reads = Reads();
-  const std::size_t opens = ports_.opened.size();
+  const std::size_t opens = ports_->opened.size();
   CheckAgain(1);  // queued behind it, and dropped
 
   form_->close();
@@ -675,7 +678,7 @@ TEST_P(ClosingTest, TheJobRunningFinishesAndTheSweepIsSaved) {
   const sim::WireLevels wires = board_.Wires();
   EXPECT_TRUE(wires.scl && wires.sda) << "the bus is left idle";
   EXPECT_EQ(Reads(), reads + (GetParam().job == Waiting::kRead ? 1 : 0));
-  EXPECT_EQ(ports_.opened.size(), opens) << "the queued check never ran";
+  EXPECT_EQ(ports_->opened.size(), opens) << "the queued check never ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, ClosingTest,

@@ -10,12 +10,17 @@
 #include "ErrorWords.h"
 #include "KeepWords.h"
 #include "LineCalls.h"
+#include "PortLibrary.h"
 #include "PortLog.h"
 #include "PortMap.h"
 #include "RecorderConfig.h"
 #include "SerialDevices.h"
 
 namespace port_library {
+
+std::shared_ptr<hardware::PortLibrary> Begin() {
+  return std::make_shared<hardware::PortLibrary>();
+}
 
 namespace {
 

@@ -15,8 +15,9 @@
 class QWidget;
 
 namespace hardware {
+class PortLibrary;
 struct PortReport;
-}
+}  // namespace hardware
 
 struct PortDevice {
   QString path;        // what a choice stores
@@ -42,6 +43,7 @@ struct PortSaid {
 };
 
 namespace port_library {
+std::shared_ptr<hardware::PortLibrary> Begin();
 std::vector<PortDevice> Devices();
 std::optional<PortDevice> DirectChip(const QString& device);
 PortMapped Mapped(int port);
@@ -62,6 +64,9 @@ std::optional<QString> AskPath(QWidget* parent, int port, const QString& current
 }  // namespace port_library
 
 struct PortServices {
+  // All the port library keeps for a run, made before the bus thread starts and kept until
+  // it has ended and the last save is done.
+  std::function<std::shared_ptr<hardware::PortLibrary>()> begin = port_library::Begin;
   std::function<std::vector<PortDevice>()> devices = port_library::Devices;
   // For a tty whose device is an FTDI chip that a port drives directly: the chip's item.
   std::function<std::optional<PortDevice>(const QString& device)> direct_chip =

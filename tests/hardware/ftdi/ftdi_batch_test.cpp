@@ -177,8 +177,8 @@ TEST_F(FtdiTest, EveryLevelIsHeld10UsWhateverTheChipsClockAndTheHostsExchanges) 
       SCOPED_TRACE(testing::Message()
                    << speedup << " times the formula, " << exchange_us << " us exchanges, "
                    << samples_per_packet << " samples a packet");
+      NewRun();
       model_.emplace(&rig_->clock);
-      hardware::ForgetDeviceNotes();
       fake::ChipModel& chip = Plug({.speedup = speedup,
                                     .host_exchange_us = exchange_us,
                                     .samples_per_packet = samples_per_packet,
@@ -203,6 +203,7 @@ TEST_F(FtdiTest, EveryLevelIsHeld10UsWhateverTheChipsClockAndTheHostsExchanges) 
         EXPECT_GE(level_us, kAimedUs);
         EXPECT_LE(level_us, 1.15 * kAimedUs);
       }
+      model_.reset();
     }
   }
 }

@@ -5,12 +5,14 @@
 #include <chrono>
 
 #include "Hardware.h"
+#include "PortLibrary.h"
 
 namespace {
 
 using Clk = std::chrono::steady_clock;
 
 TEST(MonotonicPauses, LastAtLeastTheTimeAsked) {
+  const hardware::PortLibrary library;
   for (int i = 0; i < 1000; ++i) {
     const auto start = Clk::now();
     DELAYUS(10);

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -58,22 +58,16 @@ class SerialPortTest : public testing::Test {
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     dir_ = dir_template;
     WriteFile(dir_ / "console", "ttyS0\n");
-    hardware::SetConsoleListPath(dir_ / "console");
-    hardware::SetSysfsRoot(dir_);
     fs::create_directory(dir_ / "by-id");
-    hardware::SetDeviceFolders({.by_id = dir_ / "by-id"});
     setenv("HARDWARE_COM9", pty_.c_str(), 1);
     fake::InstallSystemCalls(calls_);
-    rig_.emplace();
+    StartRun();
   }
 
   void TearDown() override {
     rig_.reset();
     fake::RestoreSystemCalls();
     unsetenv("HARDWARE_COM9");
-    hardware::SetSysfsRoot("");
-    hardware::SetDeviceFolders({});
-    hardware::SetConsoleListPath("");
     fs::remove_all(dir_);
   }
 
@@ -106,9 +100,17 @@ class SerialPortTest : public testing::Test {
 
   // A new run, in which nothing has been said yet, on fresh fake calls with modem lines.
   void NewRun() {
-    rig_.emplace();
+    StartRun();
     calls_ = {};
     calls_.modem = true;
+  }
+
+  // A fresh port library, looking at the scratch folders.
+  void StartRun() {
+    rig_.emplace();
+    hardware::SetConsoleListPath(dir_ / "console");
+    hardware::SetSysfsRoot(dir_);
+    hardware::SetDeviceFolders({.by_id = dir_ / "by-id"});
   }
 
   std::atomic<int64_t>& Now() { return rig_->clock.now_us; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PortLibrary.h"
 #include "UsbAdapter.h"
 
 namespace {
@@ -18,6 +19,7 @@ TEST(UsbAdapter, OnlyATtyBelowAUsbBusCounts) {
   char dir_template[] = "/tmp/usb-sysfs-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   const fs::path root = dir_template;
+  const hardware::PortLibrary library;
   hardware::SetSysfsRoot(root);
 
   struct Case {
@@ -45,7 +47,6 @@ TEST(UsbAdapter, OnlyATtyBelowAUsbBusCounts) {
         << (c.device_dir ? c.device_dir : "no entry");
   }
 
-  hardware::SetSysfsRoot("");
   fs::remove_all(root);
 }
 

@@ -78,20 +78,25 @@ class PortMenuTest : public testing::Test {
     std::ofstream(file_) << "# my ports\nCOM1=/nonexistent/one\nCOM2=/nonexistent/two\n";
     link_ = (dir_ / "by-id" / "usb-Velkor_Interface-if00").string();
     fs::create_symlink(terminal_.SlavePath(), link_);
-    hardware::SetDeviceFolders({.by_id = (dir_ / "by-id").string(),
-                                .sys_class_tty = (dir_ / "tty").string(),
-                                .dev = (dir_ / "dev").string()});
     calls_.modem = true;
     fake::InstallSystemCalls(calls_);
-    rig_.emplace();
+    NewRun();
   }
 
   void TearDown() override {
     form_.reset();
     rig_.reset();
     fake::RestoreSystemCalls();
-    hardware::SetDeviceFolders({});
     fs::remove_all(dir_);
+  }
+
+  // A new run of the port library, looking at the scratch device folders.
+  void NewRun() {
+    rig_.reset();
+    rig_.emplace();
+    hardware::SetDeviceFolders({.by_id = (dir_ / "by-id").string(),
+                                .sys_class_tty = (dir_ / "tty").string(),
+                                .dev = (dir_ / "dev").string()});
   }
 
   WindowServices Services() {
@@ -109,8 +114,7 @@ class PortMenuTest : public testing::Test {
   // Starts the program anew: a new run of the port library, a new window.
   void Start(WindowServices services) {
     form_.reset();
-    rig_.reset();
-    rig_.emplace();
+    NewRun();
     messages_.clear();
     reasons_.clear();
     form_ = std::make_unique<TForm1>(std::move(services));
