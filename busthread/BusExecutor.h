@@ -14,11 +14,16 @@ using TickWork = std::function<std::function<void()>(int64_t tick_us)>;
 // The ticks of a sweep on the sweep clock: one interval after its start and every interval
 // after, the last at or past `ticks` intervals. A tick whose time passed while the bus was busy
 // runs as soon as it is free, one for all that passed.
+// Between the ticks, `between` runs every `between_us` from the start, none when 0: only while
+// nothing else is to be done, only at a time of its own, none for the times a job or a tick took,
+// and only when a read as long as the longest of the last few ends before the next tick's time.
 struct TickGrid {
   int64_t start_us = 0;
   int64_t interval_us = 0;
   int64_t ticks = 0;
   TickWork work;
+  int64_t between_us = 0;
+  std::function<void()> between;
 };
 
 class BusExecutor {

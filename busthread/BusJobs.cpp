@@ -18,6 +18,17 @@ ReadAnswer ReadConverter(const ReadRequest& asked, const ReadSeams& seams,
   return answer;
 }
 
+void ReadBetweenTicks(const ReadRequest& asked, const ReadSeams& seams, ColumnRange& range) {
+  const uint64_t nacks = I2C_Nacks;
+  const uint64_t unreached = seams.unreached_line_calls();
+  Sample4 sample = 0;
+  const bool ran = seams.run_read_held(
+      [&] { sample = PCF8591_Read4(asked.address, asked.control, asked.output); });
+  if (ran && seams.unreached_line_calls() == unreached && I2C_Nacks == nacks) {
+    range.Add(sample, true);
+  }
+}
+
 std::vector<int> PortsOf(uint8_t choice) {
   if (choice == 0) return {1, 2};
   if (choice == 1 || choice == 2) return {choice};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ColumnRange.h"
 #include "ReadStatus.h"
 #include "i2c_sio.h"
 
@@ -35,6 +36,13 @@ struct ReadSeams {
   std::function<uint64_t()> unreached_line_calls;
   std::function<void(const std::function<void()>& read)> run_read =
       [](const std::function<void()>& read) { read(); };
+  // The same, but only on a port that holds its device: false, and nothing run, with no port
+  // or one whose device is gone, which only the tick's reads try to open again.
+  std::function<bool(const std::function<void()>& read)> run_read_held =
+      [](const std::function<void()>& read) {
+        read();
+        return true;
+      };
 };
 
 // One converter read, asked for at a tick.
@@ -53,11 +61,17 @@ struct ReadAnswer {
   // Taken just before the first line primitive.
   int64_t read_start_us = 0;
   QDateTime read_start;
+  // The measured reads of the column's time: after the tick before's read, up to this one.
+  ColumnRange range;
 };
 
 // The read, and beside it whether it is a measurement: every byte it wrote was acknowledged
 // (I2C_Nacks did not move) and every line call reached a device.
 ReadAnswer ReadConverter(const ReadRequest& asked, const ReadSeams& seams, const BusClocks& clocks);
+
+// A read between the ticks, as the tick's: a measurement goes into `range`, any other read
+// counts for nothing.
+void ReadBetweenTicks(const ReadRequest& asked, const ReadSeams& seams, ColumnRange& range);
 
 // The ports a check with this choice of I2C_FindPort may test: both for the search, none for a
 // choice that names no port.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -72,13 +73,23 @@ void ThreadedExecutor::Loop() {
     if (std::optional<Job> job = jobs_.Take()) {
       job->work();
       job->work = nullptr;
+      reads_timed_ = 0;
+      AfterOtherWork();
       Answered(std::move(job->answered));
       continue;
     }
     const Turn turn = NextTurn();
     if (turn.ending) break;
     if (turn.work) {
-      Answered(turn.work(turn.tick_us));
+      std::function<void()> answered;
+      TimedRead([&] { answered = turn.work(turn.tick_us); });
+      AfterOtherWork();
+      Answered(std::move(answered));
+      continue;
+    }
+    if (turn.between) {
+      TimedRead(turn.between);
+      AfterOtherWork();
       continue;
     }
     clock_->WaitUntil(turn.due_us);
@@ -91,8 +102,34 @@ void ThreadedExecutor::Loop() {
   ended_.notify_all();
 }
 
+void ThreadedExecutor::TimedRead(const std::function<void()>& read) {
+  const int64_t start = clock_->NowUs();
+  read();
+  read_us_[reads_timed_ % kReadsTimed] = clock_->NowUs() - start;
+  ++reads_timed_;
+}
+
+// A read as long as the longest of the last ones, started now, ends before the tick's time.
+// Until a read has been timed on the port, none fits.
+bool ThreadedExecutor::BetweenFits(int64_t now, int64_t due_us) const {
+  if (reads_timed_ == 0) return false;
+  int64_t longest = 0;
+  for (size_t i = 0; i < std::min(reads_timed_, kReadsTimed); ++i) {
+    longest = std::max(longest, read_us_[i]);
+  }
+  return now + longest < due_us;
+}
+
+// A read between the ticks comes at its own time or not at all: none for the times that passed
+// while the bus did something else.
+void ThreadedExecutor::AfterOtherWork() {
+  std::lock_guard lock(grid_mutex_);
+  if (grid_) grid_->SkipBetweenTo(clock_->NowUs());
+}
+
 // A tick whose time has come takes all the grid's times up to now: one read for all that
-// passed while the bus was busy. The grid ends with the tick at or past its last time.
+// passed while the bus was busy. The grid ends with the tick at or past its last time. Before
+// the tick's time, a read between the ticks whose own time has come, if it fits.
 ThreadedExecutor::Turn ThreadedExecutor::NextTurn() {
   std::lock_guard lock(grid_mutex_);
   Turn turn;
@@ -104,6 +141,16 @@ ThreadedExecutor::Turn ThreadedExecutor::NextTurn() {
   const int64_t now = clock_->NowUs();
   if (now < grid_->DueUs()) {
     turn.due_us = grid_->DueUs();
+    if (!grid_->ReadsBetween()) return turn;
+    if (now >= grid_->BetweenDueUs()) {
+      grid_->SkipBetweenTo(now);
+      if (BetweenFits(now, grid_->DueUs())) {
+        turn.between = grid_->grid.between;
+        turn.due_us.reset();
+        return turn;
+      }
+    }
+    turn.due_us = std::min(*turn.due_us, grid_->BetweenDueUs());
     return turn;
   }
   turn.work = grid_->grid.work;

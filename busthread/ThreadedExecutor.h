@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -57,18 +58,30 @@ class ThreadedExecutor : public QObject, public BusExecutor {
   struct RunningGrid {
     TickGrid grid;
     int64_t next = 1;
+    int64_t next_between = 1;  // the next time for a read between the ticks, counted likewise
     int64_t DueUs() const { return grid.start_us + next * grid.interval_us; }
+    int64_t BetweenDueUs() const { return grid.start_us + next_between * grid.between_us; }
+    bool ReadsBetween() const { return grid.between_us > 0 && grid.between; }
+    // The times for reads between the ticks that have come by `now` are gone.
+    void SkipBetweenTo(int64_t now) {
+      if (ReadsBetween()) next_between = (now - grid.start_us) / grid.between_us + 1;
+    }
   };
-  // The tick the bus thread runs now, or what it waits for.
+  // The tick or the read between the ticks that the bus thread runs now, or what it waits for.
   struct Turn {
     TickWork work;
     int64_t tick_us = 0;
+    std::function<void()> between;
     std::optional<int64_t> due_us;
     bool ending = false;
   };
 
   void Loop();
   Turn NextTurn();
+  // Runs a read of the grid's and keeps how long it took on the sweep clock.
+  void TimedRead(const std::function<void()>& read);
+  bool BetweenFits(int64_t now, int64_t due_us) const;
+  void AfterOtherWork();
   void Answered(std::function<void()> answered);
   bool NothingDue();
   void Wake();
@@ -83,6 +96,11 @@ class ThreadedExecutor : public QObject, public BusExecutor {
   std::mutex grid_mutex_;
   std::optional<RunningGrid> grid_;
   bool ending_ = false;
+  // The bus thread's own: how long its last reads took, which a job may have moved to another
+  // port, so it forgets them.
+  static constexpr size_t kReadsTimed = 8;
+  std::array<int64_t, kReadsTimed> read_us_{};
+  size_t reads_timed_ = 0;
   int wake_fd_ = -1;
   std::unique_ptr<QSocketNotifier> notifier_;
   // The window's thread's own.

@@ -42,6 +42,13 @@ void RunRead(const std::function<void()>& read) {
   }
 }
 
+bool RunReadHeld(const std::function<void()>& read) {
+  LineDevice* port = Library().port.get();
+  if (port == nullptr || !port->HoldsDevice()) return false;
+  port->RunRead(read);
+  return true;
+}
+
 }  // namespace hardware
 
 int32_t OPENCOM(const char* mode) {

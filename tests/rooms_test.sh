@@ -17,7 +17,8 @@ declare -A may_include=(
   [window]="window/ports window/plot window/record busthread bus"
   [window/ports]="window/record:SaveErrorText.h
                   hardware:PortMap.h hardware:SerialDevices.h hardware:BusSeams.h
-                  hardware:PortLibrary.h
+                  hardware:PortLibrary.h hardware:RecorderConfig.h
+                  hardware/report:EnglishReport.h
                   hardware/report:PortLog.h hardware/report:PortReport.h
                   hardware/report:ReportKinds.h hardware/host:LineCalls.h"
   [window/plot]="bus"

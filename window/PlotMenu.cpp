@@ -7,13 +7,15 @@ namespace {
 
 const char kSave[] = "Speichern…";
 const char kSaveEvery[] = "Jeden Sweep speichern…";
+const char kEnvelope[] = "Min/Max jeder Spalte";
 
 }  // namespace
 
 PlotMenu::PlotMenu(QWidget* window, QWidget* plot)
     : QMenu(plot),
       Mnu_Save(new QAction(kSave, this)),
-      Mnu_SaveEvery(new QAction(kSaveEvery, this)) {
+      Mnu_SaveEvery(new QAction(kSaveEvery, this)),
+      Mnu_Envelope(new QAction(kEnvelope, this)) {
   setObjectName("Pop_Plot");
   Mnu_Save->setObjectName("Mnu_Save");
   Mnu_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -21,8 +23,12 @@ PlotMenu::PlotMenu(QWidget* window, QWidget* plot)
   window->addAction(Mnu_Save);
   Mnu_SaveEvery->setObjectName("Mnu_SaveEvery");
   Mnu_SaveEvery->setCheckable(true);
+  Mnu_Envelope->setObjectName("Mnu_Envelope");
+  Mnu_Envelope->setCheckable(true);
+  Mnu_Envelope->setChecked(true);
   addAction(Mnu_Save);
   addAction(Mnu_SaveEvery);
+  addAction(Mnu_Envelope);
 
   plot->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(plot, &QWidget::customContextMenuRequested, this,

@@ -38,6 +38,22 @@ QString ChannelSquare(int channel) {
       .arg(QColor(ChannelColor[channel]).name());
 }
 
+// After the tick's value, or in its place when it is no measurement, the column's range.
+QString ChannelText(int channel, std::optional<Sample4> values, const ColumnRange& range) {
+  QString text = QString("Kanal %1:").arg(channel);
+  if (values) text += QString(" %1").arg(Sample4Channel(*values, channel));
+  if (range.reads > 0) {
+    text += QString(" (min %1, max %2)")
+                .arg(Sample4Channel(range.min, channel))
+                .arg(Sample4Channel(range.max, channel));
+  }
+  return text;
+}
+
+QString ReadsText(uint32_t reads) {
+  return reads == 1 ? QString("1 Lesung") : QString("%1 Lesungen").arg(reads);
+}
+
 }  // namespace
 
 std::vector<PlotToolTipLine> PlotToolTipLines(const SweepRecord& record, int column,
@@ -57,15 +73,21 @@ std::vector<PlotToolTipLine> PlotToolTipLines(const SweepRecord& record, int col
         QDateTime::fromMSecsSinceEpoch(sample.read_start_ms, QTimeZone(sample.utc_offset_s));
     lines.push_back({When(read_start, now)});
   }
+  // A held column shows the value it holds, not the reads of another column's time.
+  const ColumnRange range = shown->held ? ColumnRange{} : sample.range;
   if (sample.status == ReadStatus::kMeasured) {
     for (int channel = 0; channel < 4; ++channel) {
-      lines.push_back(
-          {QString("Kanal %1: %2").arg(channel).arg(Sample4Channel(sample.values, channel)),
-           channel});
+      lines.push_back({ChannelText(channel, sample.values, range), channel});
     }
   } else {
     lines.push_back({WhyNoMeasurement(sample)});
+    if (range.reads > 0) {
+      for (int channel = 0; channel < 4; ++channel) {
+        lines.push_back({ChannelText(channel, std::nullopt, range), channel});
+      }
+    }
   }
+  if (range.reads > 0) lines.push_back({ReadsText(range.reads)});
   return lines;
 }
 

@@ -2,9 +2,11 @@
 // that each start with a small square in the channel's trace colour; for a column the sweep
 // passed without a read, from when it stands and what it holds; for a read that is no
 // measurement, why, without numbers, and for a converter that did not answer, the address it
-// was asked at. Times are local, in the time zone they were taken in,
-// with the date in front when it is not today. Until the sweep's column 0 shows, every column
-// says when it will. The same lines, as plain text, are what the plot's column cursor says.
+// was asked at; beside each value the range of the column's measured reads and below them how
+// many there were, which a held column does not show. Times are local, in the time zone they
+// were taken in, with the date in front when it is not today. Until the sweep's column 0 shows,
+// every column says when it will. The same lines, as plain text, are what the plot's column
+// cursor says.
 #pragma once
 
 #include <QDateTime>

@@ -77,8 +77,9 @@ void SweepSaving::StartUpStarted(const QDateTime& start, int64_t start_us) {
 }
 
 void SweepSaving::SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us,
-                              Sample4 values, ReadStatus status, uint8_t address) {
-  record_.Append(column, read_start, read_start_us, values, status, address);
+                              Sample4 values, ReadStatus status, uint8_t address,
+                              const ColumnRange& range) {
+  record_.Append(column, read_start, read_start_us, values, status, address, range);
   if (column < 0 || every_folder_.isEmpty() || start_up_) return;
   if (!Journaling()) {
     StartJournal();

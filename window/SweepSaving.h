@@ -40,7 +40,7 @@ class SweepSaving : public QObject {
   // read: kept and shown as a sweep's, saved on request, but never recorded as every sweep is.
   void StartUpStarted(const QDateTime& start, int64_t start_us);
   void SampleDrawn(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
-                   ReadStatus status, uint8_t address);
+                   ReadStatus status, uint8_t address, const ColumnRange& range);
   // The running sweep passed the columns before `column` without a read.
   void Passed(int column) { record_.Passed(column); }
   void SweepEnded();
@@ -54,6 +54,7 @@ class SweepSaving : public QObject {
   void SyncJournal() { saver_.SyncJournal(); }
 
   const SweepRecord& Record() const { return record_; }
+  PlotMenu* Menu() const { return menu_; }
 
   // The plot menu's two items. A save saves the sweep that runs when its dialog opens: as it
   // stands at the last answer, or, if it has ended meanwhile, as it ended.

@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "AddressToolTip.h"
 #include "ConverterAddress.h"
 #include "PlotColumns.h"
+#include "PlotMenu.h"
 #include "PlotToolTip.h"
 #include "PortMenu.h"
 #include "PortStatus.h"
@@ -28,6 +30,10 @@ namespace {
 
 constexpr uint8_t ControlByte = 0x44;
 constexpr uint8_t kAnalogOutput = 255;
+// From "10 min" up the bus also reads between the ticks, at this pace on the sweep clock; the
+// 120 ms tick of "1 min" leaves no room for it.
+constexpr int64_t kBetweenReadsUs = 100'000;
+constexpr int kReadsBetweenFromMs = 1200;
 constexpr QPoint kOuterPos(192, 107);
 constexpr QSize kOuterSize(561, 340);
 const char kNoInterface[] = "Kein Interface an COM1 und COM2";
@@ -67,6 +73,7 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
       port_menu_(nullptr),
       Timer1(new QTimer(this)),
       describe_timer_(new QTimer(this)) {
+  envelope_ = services_.ports.envelope();
   InstallAccessibleRoles();
   setFont(RecorderFont());
   ui_->setupUi(this);
@@ -102,6 +109,8 @@ TForm1::TForm1(WindowServices services, QWidget* parent)
   UpdateAddressToolTip();
   services_.bus->WhenIdle([this] { BusWentIdle(); });
   sweeps_ = std::make_unique<SweepSaving>(this, ui_->Img_Velkor, services_);
+  sweeps_->Menu()->Mnu_Envelope->setChecked(envelope_);
+  connect(sweeps_->Menu()->Mnu_Envelope, &QAction::triggered, this, &TForm1::Mnu_EnvelopeClick);
   // While the start-up's checks run, every column says so, to the mouse and the cursor alike.
   ui_->Img_Velkor->SetTexts({
       .tooltip =
@@ -305,25 +314,51 @@ void TForm1::Timer1Timer() {
 
 void TForm1::AskRead(int64_t tick_us) {
   auto sampled = std::make_shared<std::function<void()>>();
-  AskBus([read = ReadAtTick(), sampled, tick_us] { *sampled = read(tick_us); },
+  AskBus([read = ReadAtTick(std::make_shared<ColumnRange>()), sampled,
+          tick_us] { *sampled = read(tick_us); },
          [sampled] { (*sampled)(); });
 }
 
-// The read with the address and the Reset generation of now, at a tick's time. It runs where
-// the bus work runs and reaches nothing of the window; what it gives back runs on the
-// window's thread and draws the sample.
-TickWork TForm1::ReadAtTick() {
-  const ReadRequest asked{.address = static_cast<uint8_t>(state_.ConverterAddr & 0xFF),
-                          .control = ControlByte,
-                          .output = kAnalogOutput,
-                          .generation = generation_};
-  const ReadSeams seams{.unreached_line_calls = services_.ports.unreached_line_calls,
-                        .run_read = services_.ports.run_read};
-  return [this, asked, seams, clocks = Clocks()](int64_t tick_us) -> std::function<void()> {
+// The read with the address and the Reset generation of now.
+ReadRequest TForm1::AskedNow() const {
+  return ReadRequest{.address = static_cast<uint8_t>(state_.ConverterAddr & 0xFF),
+                     .control = ControlByte,
+                     .output = kAnalogOutput,
+                     .generation = generation_};
+}
+
+ReadSeams TForm1::Seams() const {
+  return ReadSeams{.unreached_line_calls = services_.ports.unreached_line_calls,
+                   .run_read = services_.ports.run_read,
+                   .run_read_held = services_.ports.run_read_held};
+}
+
+// The read at a tick's time. It runs where the bus work runs and reaches nothing of the
+// window; what it gives back runs on the window's thread and draws the sample. The range is
+// the bus work's alone.
+TickWork TForm1::ReadAtTick(std::shared_ptr<ColumnRange> range) {
+  return [this, asked = AskedNow(), seams = Seams(), clocks = Clocks(),
+          range](int64_t tick_us) -> std::function<void()> {
     ReadRequest at_tick = asked;
     at_tick.tick_us = tick_us;
-    return [this, answer = ReadConverter(at_tick, seams, clocks)] { Timer1Sampled(answer); };
+    ReadAnswer answer = ReadConverter(at_tick, seams, clocks);
+    if (answer.status == ReadStatus::kMeasured) range->Add(answer.sample, false);
+    answer.range = std::exchange(*range, ColumnRange{});
+    return [this, answer] { Timer1Sampled(answer); };
   };
+}
+
+std::function<void()> TForm1::ReadBetween(std::shared_ptr<ColumnRange> range) {
+  return [asked = AskedNow(), seams = Seams(), range] { ReadBetweenTicks(asked, seams, *range); };
+}
+
+// Kept for the next start; it takes effect when the next sweep starts.
+void TForm1::Mnu_EnvelopeClick(bool checked) {
+  envelope_ = checked;
+  if (const QString why = services_.ports.keep_envelope(checked); !why.isEmpty()) {
+    services_.show_message(this, "„Min/Max jeder Spalte“ gilt nur bis zum Ende des Programms.",
+                           why);
+  }
 }
 
 void TForm1::Timer1Sampled(const ReadAnswer& answer) {
@@ -344,10 +379,11 @@ void TForm1::Timer1Sampled(const ReadAnswer& answer) {
   }
   // A sample due past the last column lies after the sweep's end, which comes without it.
   if (column <= kLastColumn) {
-    DrawSampleColumn(canvas, column, state_.LastMeasured, state_.NewSample, state_.NewStatus);
+    DrawSampleColumn(canvas, column, state_.LastMeasured, state_.NewSample, state_.NewStatus,
+                     answer.range);
     if (state_.NewStatus == ReadStatus::kMeasured) state_.LastMeasured = state_.NewSample;
     sweeps_->SampleDrawn(column, answer.read_start, answer.read_start_us, state_.NewSample,
-                         state_.NewStatus, answer.asked.address);
+                         state_.NewStatus, answer.asked.address, answer.range);
   }
   ui_->Img_Velkor->ColumnsDrawn(std::min(column, kLastColumn));
   // Only these columns changed.
@@ -396,7 +432,8 @@ void TForm1::StartTimer1() {
 // The bus thread keeps the running sweep's ticks from now on, up to the one of its last
 // column; at once on the window's thread Timer1 gives them. The ticks whose time has passed
 // are dropped, and the sweep passes their columns without a sample; the last one is kept, so
-// that the sweep still ends.
+// that the sweep still ends. From "10 min" up, with the choice on, the bus thread also reads
+// between the ticks; each grid's columns count their reads afresh.
 void TForm1::TicksFromNow() {
   const int64_t interval_us = int64_t{Timer1->interval()} * 1000;
   const int64_t passed = std::min<int64_t>(
@@ -406,10 +443,14 @@ void TForm1::TicksFromNow() {
     state_.SweepX = std::max(state_.SweepX, static_cast<int32_t>(passed - 1));
     sweeps_->Passed(state_.SweepX);
   }
+  auto range = std::make_shared<ColumnRange>();
+  const bool between = envelope_ && Timer1->interval() >= kReadsBetweenFromMs;
   TickGrid grid{.start_us = state_.SweepStartUs + passed * interval_us,
                 .interval_us = interval_us,
                 .ticks = kLastColumn + 2 - passed,
-                .work = ReadAtTick()};
+                .work = ReadAtTick(range),
+                .between_us = between ? kBetweenReadsUs : 0,
+                .between = between ? ReadBetween(range) : nullptr};
   if (!services_.bus->StartGrid(std::move(grid))) Timer1->start();
 }
 

@@ -101,7 +101,14 @@ class TForm1 : public QWidget {
   void PortChecked(const CheckAnswer& answer);
   void TestPort(int port);
   void AskRead(int64_t tick_us);
-  TickWork ReadAtTick();
+  ReadRequest AskedNow() const;
+  ReadSeams Seams() const;
+  // The tick's read; its answer carries the measured reads of the column's time from `range`,
+  // which starts afresh for the next column.
+  TickWork ReadAtTick(std::shared_ptr<ColumnRange> range);
+  // The reads between the ticks go into `range`.
+  std::function<void()> ReadBetween(std::shared_ptr<ColumnRange> range);
+  void Mnu_EnvelopeClick(bool checked);
   // The tick's sample, drawn into the column of the tick's time; the columns its time skipped
   // hold the sample before.
   void Timer1Sampled(const ReadAnswer& answer);
@@ -127,6 +134,8 @@ class TForm1 : public QWidget {
   QTimer* describe_timer_;
   bool outer_frame_fitted_ = false;
   bool saves_ended_ = true;
+  // Reads between the ticks, as chosen; a sweep takes the choice at its start.
+  bool envelope_ = true;
   RecorderState state_;
   // The address box's text at the last Reset; nothing before the first.
   std::optional<std::string> address_text_;

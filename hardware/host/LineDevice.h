@@ -18,6 +18,8 @@ class LineDevice {
 
   // One converter read: most ports run it as it is.
   virtual void RunRead(const std::function<void()>& read) { read(); }
+  // False once the port has let go of its device, until a line call has opened it again.
+  virtual bool HoldsDevice() const { return true; }
   // True while the port holds the step pauses on the wires itself, so that DELAYUS need not.
   virtual bool PausesOnTheWires() const { return false; }
 };

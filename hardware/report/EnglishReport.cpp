@@ -225,6 +225,10 @@ const char kKeepOthers[] = ", so the ports keep their other devices";
 
 }  // namespace
 
+std::string KeepProblemText(const report::KeepProblem& why) {
+  return KeepText(why);
+}
+
 std::string ErrorInEnglish(int error) {
   // Made for each text: a line is said seldom, and nothing is kept for exit() to end.
   const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});

@@ -12,6 +12,9 @@ namespace hardware {
 // one port whole.
 std::string EnglishText(const PortReport& report, int port);
 
+// Why a settings file was not written.
+std::string KeepProblemText(const report::KeepProblem& why);
+
 // The C library's text for an errno in the C locale, "Input/output error".
 std::string ErrorInEnglish(int error);
 

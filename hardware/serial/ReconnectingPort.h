@@ -25,6 +25,7 @@ class ReconnectingPort : public LineDevice {
   // 1 for a high line, 0 for low or a port whose device is gone.
   int32_t Cts() final { return ReadLine(Line::kCts); }
   int32_t Dcd() final { return ReadLine(Line::kDcd); }
+  bool HoldsDevice() const final { return IsOpen(); }
 
  protected:
   enum class Line : uint8_t { kRts, kDtr, kCts, kDcd };

@@ -12,10 +12,12 @@
 
 #include "AnalogInputs.h"
 #include "BusJobs.h"
+#include "BusSeams.h"
 #include "ConverterBoard.h"
 #include "FakeHardware.h"
 #include "Hardware.h"
 #include "LineCalls.h"
+#include "LineDevice.h"
 #include "PortLog.h"
 #include "Rig.h"
 #include "SavedEnvironment.h"
@@ -127,6 +129,54 @@ TEST(ReadConverterTest, CarriesTheSampleAndWhenTheReadBegan) {
   EXPECT_EQ(rig.clock.now_us, 5'000'000 + 426 * 10) << "the read came after the clocks";
   EXPECT_EQ(answer.asked.generation, 7u);
   EXPECT_EQ(answer.asked.tick_us, 4'999'000);
+}
+
+// A port that has let go of its device: a line call would try to open it again.
+class LostDevice : public hardware::LineDevice {
+ public:
+  explicit LostDevice(int& calls) : calls_(calls) {}
+  void SetDtr(bool) override { ++calls_; }
+  void SetRts(bool) override { ++calls_; }
+  int32_t Cts() override { return ++calls_, 0; }
+  int32_t Dcd() override { return ++calls_, 0; }
+  bool HoldsDevice() const override { return false; }
+
+ private:
+  int& calls_;
+};
+
+// A read between the ticks folds a measurement into the column's range and counts nothing
+// else: not a converter that does not answer, not a port with no device, which it never asks
+// to open again, nor no port at all.
+TEST(ReadBetweenTicksTest, OnlyAMeasurementCounts) {
+  auto inputs = std::make_shared<sim::HeldInputs>(std::array<uint8_t, 4>{1, 2, 3, 200});
+  sim::ConverterBoard board(inputs);
+  int lost_calls = 0;
+  fake::Rig rig({{1, [&] { return std::make_unique<hardware::SimPort>(board); }},
+                 {2, [&] { return std::make_unique<LostDevice>(lost_calls); }}});
+  const ReadSeams seams{.unreached_line_calls = hardware::UnreachedLineCalls,
+                        .run_read_held = hardware::RunReadHeld};
+  const ReadRequest at_converter{.address = 0x90, .control = 0x44, .output = 0xFF};
+  ColumnRange range;
+
+  ReadBetweenTicks(at_converter, seams, range);
+  EXPECT_EQ(range.reads, 0u) << "no port";
+  EXPECT_EQ(rig.clock.step_pauses, 0) << "nothing ran";
+
+  OPENCOM("COM1,9600,8,n,1");
+  ReadBetweenTicks(at_converter, seams, range);
+  inputs->Set({9, 2, 3, 100});
+  ReadBetweenTicks(at_converter, seams, range);
+  ReadBetweenTicks(ReadRequest{.address = 0x40, .control = 0x44, .output = 0xFF}, seams, range);
+  EXPECT_EQ(range.reads, 2u) << "the read at 0x40 had no answer";
+  EXPECT_EQ(range.between, 2u);
+  EXPECT_EQ(range.min, 0x64030201u);
+  EXPECT_EQ(range.max, 0xC8030209u);
+
+  OPENCOM("COM2,9600,8,n,1");
+  ReadBetweenTicks(at_converter, seams, range);
+  EXPECT_EQ(lost_calls, 0) << "no line call on a port whose device is gone";
+  EXPECT_EQ(range.reads, 2u);
 }
 
 }  // namespace

@@ -44,8 +44,12 @@ class TickGridTest : public testing::Test {
   }
 
   TickGrid Grid(int64_t ticks, int64_t start = kStart) {
-    return TickGrid{
-        .start_us = start, .interval_us = kInterval, .ticks = ticks, .work = ticks_.Work(start)};
+    return TickGrid{.start_us = start,
+                    .interval_us = kInterval,
+                    .ticks = ticks,
+                    .work = ticks_.Work(start),
+                    .between_us = 0,
+                    .between = nullptr};
   }
 
   // Moves the sweep clock to `us` after the start, and waits until all that was due is done.
@@ -131,6 +135,67 @@ TEST_F(TickGridTest, TheGridEndsWithItsLastTickAndANewOneTakesItsPlace) {
   EXPECT_EQ(ticks_.answered.size(), 5u);
 }
 
+// Reads between the ticks of 1.2 s, every 100 ms on the grid, each taking 450 ms of the sweep
+// clock as the tick's reads do: none before a read has been timed, none at a time that passed
+// during a read or a job, so no burst after them, and none that would end after the next
+// tick's time, which is read on time. A new grid's reads replace the old grid's.
+TEST_F(TickGridTest, ReadsBetweenTheTicksKeepTheirOwnTimesAndNeverMakeATickLate) {
+  constexpr int64_t kLong = 1'200'000;
+  constexpr int64_t kRead = 450'000;
+  std::vector<int64_t> between;  // the bus thread's, read once it waits again
+  const auto read = [this] { clock_->Set(clock_->NowUs() + kRead); };
+  TickGrid grid{.start_us = kStart,
+                .interval_us = kLong,
+                .ticks = 502,
+                .work =
+                    [this, read](int64_t tick_us) {
+                      ticks_.run.push_back(tick_us - kStart);
+                      read();
+                      return std::function<void()>([] {});
+                    },
+                .between_us = 100'000,
+                .between =
+                    [this, &between, read] {
+                      between.push_back(clock_->NowUs() - kStart);
+                      read();
+                    }};
+  // Never back: a read has moved the clock on.
+  const auto step_to = [this](int64_t us) {
+    if (kStart + us > clock_->NowUs()) clock_->Set(kStart + us);
+    clock_->WaitUntilWaiting();
+  };
+  clock_->Set(kStart);
+  bus_.StartGrid(grid);
+  for (int64_t t = 100'000; t <= 2 * kLong; t += 100'000) step_to(t);
+  EXPECT_EQ(ticks_.run, (std::vector<int64_t>{kLong, 2 * kLong}));
+  EXPECT_EQ(between, std::vector<int64_t>{1'700'000})
+      << "none before the first tick's read was timed, none at 1.3 to 1.6 s and 1.8 to 2.1 s, "
+         "which reads took, and none at 2.2 and 2.3 s, which would end after 2.4 s";
+
+  // The next column: its tick's read ends at 2.85 s, so 2.9 s. Then a job from 4.05 s to
+  // 4.25 s, a check that may have opened another port: none until the next tick's read has
+  // timed the port, and no burst after it, the next at 5.3 s.
+  between.clear();
+  for (int64_t t = 2'500'000; t <= 3 * kLong; t += 100'000) step_to(t);
+  ASSERT_EQ(clock_->NowUs(), kStart + 3 * kLong + kRead);
+  fake::Gate gate;
+  gate.Close();
+  bus_.Run([&] { gate.Pass(); }, [] {});
+  gate.WaitUntilReached();
+  clock_->Set(kStart + 4'250'000);
+  gate.Open();
+  clock_->WaitUntilWaiting();
+  for (int64_t t = 4'300'000; t <= 5'300'000; t += 100'000) step_to(t);
+  EXPECT_EQ(between, (std::vector<int64_t>{2'900'000, 5'300'000}));
+  EXPECT_EQ(ticks_.run.back(), 4 * kLong) << "on time";
+
+  between.clear();
+  bus_.StartGrid(Grid(502, clock_->NowUs()));
+  for (int64_t t = 5'800'000; t <= 6'500'000; t += 100'000) step_to(t);
+  EXPECT_TRUE(between.empty()) << "the old grid's reads ended with it";
+  QCoreApplication::processEvents();
+}
+
 // Closing stops the grid and ends the thread while it waits for the next tick; what a tick
 // gives back after the close is never run.
 TEST_F(TickGridTest, CloseStopsTheGridWhileItWaits) {
@@ -164,7 +229,9 @@ TEST(BootTimeGridTest, TheTicksComeByThemselvesNoneEarly) {
                            return [&, tick_us] {
                              if (tick_us >= end) loop.quit();
                            };
-                         }});
+                         },
+                         .between_us = 0,
+                         .between = nullptr});
   loop.exec();
   ASSERT_FALSE(ticks.empty());
   ASSERT_LE(ticks.size(), static_cast<std::size_t>(kTicks));

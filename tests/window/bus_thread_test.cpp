@@ -473,7 +473,7 @@ TEST_F(BusThreadTest, AWindowBusyForASecondAndAHalfCostsNoRead) {
   for (int column = 0; column < 18; ++column) {
     const std::vector<std::string>& row = rows->at(column + 1);
     EXPECT_EQ(row[1], std::to_string(column));
-    EXPECT_EQ(row.back(), std::to_string((column + 2) * 120)) << column;
+    EXPECT_EQ(row[7], std::to_string((column + 2) * 120)) << column;
     if (column >= 5) {
       EXPECT_EQ(row[2], std::to_string(column + 2)) << column;
     }

@@ -128,7 +128,8 @@ TEST_F(ReaderTest, TabReachesThePlotWhoseCursorSaysItsColumn) {
   ASSERT_EQ(QApplication::focusWidget(), plot_);
   EXPECT_EQ(plot_->Cursor(), 4);
   EXPECT_EQ(Description(plot_),
-            "Spalte 4, 22:07:35\nKanal 0: 50\nKanal 1: 0\nKanal 2: 0\nKanal 3: 0");
+            "Spalte 4, 22:07:35\nKanal 0: 50 (min 50, max 50)\nKanal 1: 0 (min 0, max 0)\n"
+            "Kanal 2: 0 (min 0, max 0)\nKanal 3: 0 (min 0, max 0)\n1 Lesung");
 
   const QImage focused = form_->grab().toImage();
   const QRect plot = plot_->geometry();

@@ -107,12 +107,18 @@ TEST_F(HoverTest, AMeasuredColumnSaysWhatItsCsvRowSays) {
   for (const int column : {0, 13, 27}) {
     const std::vector<std::string>& row = rows->at(column + 1);
     ASSERT_EQ(row[1], std::to_string(column));
-    // 2026-12-16T10:00:01.800+01:00: the time of day, without the milliseconds.
-    const QString expected =
-        QString::fromStdString(row[0].substr(11, 8)) +
-        QString("\n■ Kanal 0: %1\n■ Kanal 1: %2\n■ Kanal 2: %3\n■ Kanal 3: %4")
-            .arg(QString::fromStdString(row[2]), QString::fromStdString(row[3]),
-                 QString::fromStdString(row[4]), QString::fromStdString(row[5]));
+    // 2026-12-16T10:00:01.800+01:00: the time of day, without the milliseconds; each value
+    // with its column's range, then the count of reads.
+    QString expected = QString::fromStdString(row[0].substr(11, 8));
+    for (int channel = 0; channel < 4; ++channel) {
+      expected += QString("\n■ Kanal %1: %2 (min %3, max %4)")
+                      .arg(channel)
+                      .arg(QString::fromStdString(row[2 + channel]))
+                      .arg(QString::fromStdString(row[9 + 2 * channel]))
+                      .arg(QString::fromStdString(row[10 + 2 * channel]));
+    }
+    ASSERT_EQ(row[8], "1");
+    expected += "\n1 Lesung";
     EXPECT_EQ(Hover(column), expected) << column;
   }
 }
@@ -159,10 +165,13 @@ TEST_F(HoverTest, TheAddressBoxSaysWhatItsTextGivesAndThePlotNamesTheAddressAske
 // and goes when the plot is cleared.
 TEST_F(HoverTest, TheNextMoveChangesTheTextAndResetTakesItAway) {
   for (int k = 0; k < 6; ++k) Tick({uint8_t(k), 0, 0, 0});
-  ASSERT_EQ(Hover(1), "10:00:00\n■ Kanal 0: 2\n■ Kanal 1: 0\n■ Kanal 2: 0\n■ Kanal 3: 0");
+  ASSERT_EQ(Hover(1),
+            "10:00:00\n■ Kanal 0: 2 (min 2, max 2)\n■ Kanal 1: 0 (min 0, max 0)\n■ Kanal 2: 0 "
+            "(min 0, max 0)\n■ Kanal 3: 0 (min 0, max 0)\n1 Lesung");
   MoveTo(2);
   EXPECT_EQ(Plain(QToolTip::text()),
-            "10:00:00\n■ Kanal 0: 3\n■ Kanal 1: 0\n■ Kanal 2: 0\n■ Kanal 3: 0");
+            "10:00:00\n■ Kanal 0: 3 (min 3, max 3)\n■ Kanal 1: 0 (min 0, max 0)\n■ Kanal 2: 0 "
+            "(min 0, max 0)\n■ Kanal 3: 0 (min 0, max 0)\n1 Lesung");
   MoveTo(5);  // not drawn: the tooltip goes
   EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
   MoveTo(2);

@@ -25,17 +25,23 @@ QString Plain(QString html) {
   return html.remove(QRegularExpression("<[^>]*>"));
 }
 
-// A one-minute sweep at ten: column -1 read at 10:00:00.120, then 0, 1 and 4 read on time
-// (2 and 3 held), 5 with no answer, 7 with no device (6 held), then nothing.
+// A sweep at ten: column -1 read at 10:00:00.120, then 0, 1 and 4 read on time (2 and 3 held),
+// 5 with no answer, 7 with no device (6 held), then nothing. Column 0 had its tick's read
+// alone, column 1 eleven more between the ticks, column 5 three between that measured.
 SweepRecord Sweep() {
   SweepRecord record;
   record.Start(kTen, 0, Pack(9, 9, 9, 9), ReadStatus::kMeasured, 0x90);
   const auto at = [](int column) { return kTen.addMSecs(120 * (column + 2) + 5); };
   record.Append(-1, at(-1), 0, Pack(1, 1, 1, 1), ReadStatus::kMeasured, 0x90);
-  record.Append(0, at(0), 0, Pack(10, 20, 30, 40), ReadStatus::kMeasured, 0x90);
-  record.Append(1, at(1), 0, Pack(0, 255, 128, 7), ReadStatus::kMeasured, 0x90);
+  record.Append(
+      0, at(0), 0, Pack(10, 20, 30, 40), ReadStatus::kMeasured, 0x90,
+      {.reads = 1, .between = 0, .min = Pack(10, 20, 30, 40), .max = Pack(10, 20, 30, 40)});
+  record.Append(
+      1, at(1), 0, Pack(0, 255, 128, 7), ReadStatus::kMeasured, 0x90,
+      {.reads = 12, .between = 11, .min = Pack(0, 40, 128, 7), .max = Pack(9, 255, 250, 7)});
   record.Append(4, at(4), 0, Pack(11, 22, 33, 44), ReadStatus::kMeasured, 0x90);
-  record.Append(5, at(5), 0, Pack(255, 255, 255, 255), ReadStatus::kNoAnswer, 0x90);
+  record.Append(5, at(5), 0, Pack(255, 255, 255, 255), ReadStatus::kNoAnswer, 0x90,
+                {.reads = 3, .between = 3, .min = Pack(1, 2, 3, 4), .max = Pack(5, 6, 7, 8)});
   record.Append(7, at(7), 0, 0, ReadStatus::kNoDevice, 0x90);
   return record;
 }
@@ -62,14 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
     Columns, PlotToolTipTest,
     testing::Values(
         Case{"Measured", 1, kTen.addSecs(30),
-             "10:00:00\n■ Kanal 0: 0\n■ Kanal 1: 255\n■ Kanal 2: 128\n■ Kanal 3: 7"},
+             "10:00:00\n■ Kanal 0: 0 (min 0, max 9)\n■ Kanal 1: 255 (min 40, max 255)\n"
+             "■ Kanal 2: 128 (min 128, max 250)\n■ Kanal 3: 7 (min 7, max 7)\n12 Lesungen"},
         Case{"MeasuredOnAnotherDay", 0, kTen.addDays(1),
-             "16.12.2026 10:00:00\n■ Kanal 0: 10\n■ Kanal 1: 20\n■ Kanal 2: 30\n■ Kanal 3: 40"},
+             "16.12.2026 10:00:00\n■ Kanal 0: 10 (min 10, max 10)\n■ Kanal 1: 20 (min 20, max "
+             "20)\n■ Kanal 2: 30 (min 30, max 30)\n■ Kanal 3: 40 (min 40, max 40)\n1 Lesung"},
         Case{"Held", 3, kTen,
              "10:00:00 (gehalten)\n■ Kanal 0: 0\n■ Kanal 1: 255\n■ Kanal 2: 128\n"
              "■ Kanal 3: 7"},
-        Case{"NoAnswer", 5, kTen,
-             "10:00:00\nkeine Messung: der Konverter antwortet nicht (Adresse 90)"},
+        Case{"NoAnswerWithReadsBetweenTheTicks", 5, kTen,
+             "10:00:00\nkeine Messung: der Konverter antwortet nicht (Adresse 90)\n"
+             "■ Kanal 0: (min 1, max 5)\n■ Kanal 1: (min 2, max 6)\n■ Kanal 2: (min 3, max 7)\n"
+             "■ Kanal 3: (min 4, max 8)\n3 Lesungen"},
         Case{"HeldAfterNoAnswer", 6, kTen,
              "10:00:00 (gehalten)\nkeine Messung: der Konverter antwortet nicht (Adresse 90)"},
         Case{"NoDevice", 7, kTen, "10:00:01\nkeine Messung: keine Verbindung zum Gerät"},
@@ -109,9 +119,12 @@ TEST(PlotToolTipFirstColumnTest, SaysWhenTheFirstColumnComesThenTheCursorNamesIt
   EXPECT_EQ(PlotColumnText(record, 0, 1209600, kTen), "") << "no column to name yet";
 
   EXPECT_EQ(PlotColumnText(Sweep(), 1, 120, kTen),
-            "Spalte 1, 10:00:00\nKanal 0: 0\nKanal 1: 255\nKanal 2: 128\nKanal 3: 7");
+            "Spalte 1, 10:00:00\nKanal 0: 0 (min 0, max 9)\nKanal 1: 255 (min 40, max 255)\n"
+            "Kanal 2: 128 (min 128, max 250)\nKanal 3: 7 (min 7, max 7)\n12 Lesungen");
   EXPECT_EQ(PlotColumnText(Sweep(), 5, 120, kTen),
-            "Spalte 5, 10:00:00\nkeine Messung: der Konverter antwortet nicht (Adresse 90)");
+            "Spalte 5, 10:00:00\nkeine Messung: der Konverter antwortet nicht (Adresse 90)\n"
+            "Kanal 0: (min 1, max 5)\nKanal 1: (min 2, max 6)\nKanal 2: (min 3, max 7)\n"
+            "Kanal 3: (min 4, max 8)\n3 Lesungen");
   EXPECT_EQ(PlotColumnText(Sweep(), 8, 120, kTen), "");
 }
 

@@ -35,16 +35,24 @@ using Levels = std::array<uint8_t, 4>;
 constexpr int64_t kIntervalUs = 120'000;
 const QDateTime kTen(QDate(2026, 12, 16), QTime(10, 0), QTimeZone("Europe/Berlin"));
 
-// The line of a read that began `ms` after a sweep that started at ten.
+const QString kHeader =
+    "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms,reads,ch0_min,ch0_max,ch1_min,ch1_max,"
+    "ch2_min,ch2_max,ch3_min,ch3_max\r\n";
+
+// The line of a read that began `ms` after a sweep that started at ten: at "1 min" the tick's
+// read alone, each channel's range its value.
 QString Row(int column, int ms, Levels levels) {
-  return QString("%1,%2,%3,%4,%5,%6,,%7\r\n")
-      .arg(kTen.addMSecs(ms).toString("yyyy-MM-ddTHH:mm:ss.zzz+01:00"))
-      .arg(column)
-      .arg(levels[0])
-      .arg(levels[1])
-      .arg(levels[2])
-      .arg(levels[3])
-      .arg(ms);
+  QString range = ",1";
+  for (const uint8_t level : levels) range += QString(",%1,%1").arg(level);
+  return QString("%1,%2,%3,%4,%5,%6,,%7")
+             .arg(kTen.addMSecs(ms).toString("yyyy-MM-ddTHH:mm:ss.zzz+01:00"))
+             .arg(column)
+             .arg(levels[0])
+             .arg(levels[1])
+             .arg(levels[2])
+             .arg(levels[3])
+             .arg(ms) +
+         range + "\r\n";
 }
 
 QString ReadAll(const QString& path) {
@@ -167,7 +175,7 @@ TEST_F(SaveTest, CtrlSSavesThePlotAndItsSamplesAsTheyStandWhenTheDialogCloses) {
   EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), image_->Canvas().Bitmap());
 
   // The first tick draws column -1, which gets no row; tick k reads k intervals after Reset.
-  QString csv = "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n";
+  QString csv = kHeader;
   for (int k = 2; k <= static_cast<int>(read.size()); ++k) {
     csv += Row(k - 2, k * 120, read[static_cast<std::size_t>(k - 1)]);
   }
@@ -185,9 +193,9 @@ TEST_F(SaveTest, CtrlSSavesThePlotAndItsSamplesAsTheyStandWhenTheDialogCloses) {
   EXPECT_EQ(questions_.back(), "run.png und run.csv gibt es schon.\nBeide ersetzen?");
 }
 
-// The last column, elapsed_ms, is a plain number that follows the time column: each row's
-// milliseconds since the sweep's start, late and skipping reads too.
-TEST_F(SaveTest, TheElapsedTimeIsTheLastColumnAndFollowsTheTime) {
+// The column elapsed_ms, after status, is a plain number that follows the time column: each
+// row's milliseconds since the sweep's start, late and skipping reads too.
+TEST_F(SaveTest, TheElapsedTimeFollowsTheStatusAndTheTime) {
   for (const int64_t at_us : {120'000, 240'777, 360'001, 959'999, 1'080'000, 1'321'500}) {
     com1_.ports.clock.now_us = origin_us_ + at_us;
     form_->Timer1Timer();
@@ -198,15 +206,15 @@ TEST_F(SaveTest, TheElapsedTimeIsTheLastColumnAndFollowsTheTime) {
   const std::optional<fake::Rows> rows = fake::ParseRfc4180(ReadAll(In("run.csv")).toStdString());
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->size(), 6u) << "the header and five drawn reads";
-  EXPECT_EQ(rows->front().back(), "elapsed_ms");
-  EXPECT_EQ(rows->front().at(rows->front().size() - 2), "status");
+  EXPECT_EQ(rows->front().at(7), "elapsed_ms");
+  EXPECT_EQ(rows->front().at(6), "status");
   std::vector<std::string> elapsed;
   for (std::size_t row = 1; row < rows->size(); ++row) {
     const QDateTime time =
         QDateTime::fromString(QString::fromStdString(rows->at(row).front()), Qt::ISODateWithMs);
     ASSERT_TRUE(time.isValid()) << rows->at(row).front();
-    EXPECT_EQ(rows->at(row).back(), std::to_string(kTen.msecsTo(time))) << row;
-    elapsed.push_back(rows->at(row).back());
+    EXPECT_EQ(rows->at(row).at(7), std::to_string(kTen.msecsTo(time))) << row;
+    elapsed.push_back(rows->at(row).at(7));
   }
   EXPECT_EQ(elapsed, (std::vector<std::string>{"240", "360", "959", "1080", "1321"}));
 }
@@ -222,10 +230,12 @@ TEST_F(SaveTest, ARightClickOnThePlotOpensItsMenu) {
   ASSERT_TRUE(Until([&] { return menu->isVisible(); }));
   QStringList items;
   for (const QAction* action : menu->actions()) items << action->text();
-  EXPECT_EQ(items, (QStringList{"Speichern…", "Jeden Sweep speichern…"}));
+  EXPECT_EQ(items, (QStringList{"Speichern…", "Jeden Sweep speichern…", "Min/Max jeder Spalte"}));
   EXPECT_EQ(Item("Mnu_Save")->shortcut(), QKeySequence("Ctrl+S"));
   EXPECT_TRUE(Item("Mnu_SaveEvery")->isCheckable());
   EXPECT_FALSE(Item("Mnu_SaveEvery")->isChecked());
+  EXPECT_TRUE(menu->actions().at(2)->isCheckable());
+  EXPECT_TRUE(menu->actions().at(2)->isChecked()) << "on by default";
   menu->close();
 }
 
@@ -251,8 +261,7 @@ TEST_F(SaveTest, ExistingFilesAreReplacedOnlyAfterOneQuestionForThePair) {
   Item("Mnu_Save")->trigger();
   EXPECT_EQ(questions_.size(), 2u);
   ASSERT_TRUE(Until([&] { return ReadAll(In("run.csv")) != "old"; }));
-  EXPECT_EQ(ReadAll(In("run.csv")),
-            "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n" + Row(0, 240, {5, 6, 7, 8}));
+  EXPECT_EQ(ReadAll(In("run.csv")), kHeader + Row(0, 240, {5, 6, 7, 8}));
   EXPECT_EQ(Names(), (QStringList{"run.csv", "run.png"}));
 }
 
@@ -277,7 +286,7 @@ TEST_P(SweepEndedInTheDialogTest, TheSweepOfTheDialogIsSavedWholeAsItEnded) {
     return k < 300 ? Levels{uint8_t(k % 200), uint8_t(200 - k % 200), 50, uint8_t(k % 7 * 20)}
                    : Levels{10, 20, 30, 40};
   };
-  QString csv = "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n";
+  QString csv = kHeader;
   const int last_tick = c.wrap ? 502 : 400;  // the tick of column 500, or of the Reset
   for (int k = 1; k <= last_tick - 1; ++k) {
     Tick(levels(k));
@@ -374,7 +383,7 @@ TEST_F(SaveTest, EverySweepIsWrittenAsItIsDrawnAndGetsItsPictureAtItsEnd) {
   QApplication::processEvents();
   EXPECT_EQ(Names(), QStringList{"velkor-2026-12-16-100000.csv"}) << "nothing drawn yet";
   // Then columns 0 to 499: each line is in the file while the sweep runs.
-  QString lines = "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n";
+  QString lines = kHeader;
   for (int k = 2; k < 502; ++k) {
     Tick({uint8_t(k % 256), 0, 0, 0});
     lines += Row(k - 2, k * 120, {uint8_t(k % 256), 0, 0, 0});
@@ -431,7 +440,7 @@ TEST_F(SaveTest, AWriteThatFailsMidSweepStopsItsJournalAndTheNextSweepTriesAnew)
   fake::InstallSystemCalls(calls);
   folder_answer_ = folder_.path();
   Item("Mnu_SaveEvery")->trigger();
-  QString lines = "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n";
+  QString lines = kHeader;
   for (int k = 1; k <= 5; ++k) {
     Tick({uint8_t(k), 0, 0, 0});
     if (k >= 2) lines += Row(k - 2, k * 120, {uint8_t(k), 0, 0, 0});
@@ -510,10 +519,10 @@ TEST_F(SaveTest, ReadsNobodyAnswersAreNoMeasurementInTheCsvAndOnThePlot) {
   Item("Mnu_Save")->trigger();
   ASSERT_TRUE(Until([&] { return QFile::exists(In("nobody.csv")); }));
   const QString no_answer =
-      kTen.toString("yyyy-MM-ddTHH:mm:ss") + ".%1+01:00,%2,,,,,no answer,%1\r\n";
-  EXPECT_EQ(ReadAll(In("nobody.csv")),
-            "time,column,ch0,ch1,ch2,ch3,status,elapsed_ms\r\n" + no_answer.arg("240").arg(0) +
-                no_answer.arg("360").arg(1) + no_answer.arg("720").arg(4));
+      kTen.toString("yyyy-MM-ddTHH:mm:ss") + ".%1+01:00,%2,,,,,no answer,%1,0,,,,,,,,\r\n";
+  EXPECT_EQ(ReadAll(In("nobody.csv")), kHeader + no_answer.arg("240").arg(0) +
+                                           no_answer.arg("360").arg(1) +
+                                           no_answer.arg("720").arg(4));
   const QImage& bitmap = image_->Canvas().Bitmap();
   for (int column = 0; column <= 4; ++column) {
     EXPECT_EQ(bitmap.pixel(column, 0) | 0xFF000000, 0xFFFFFFFF) << column;

@@ -14,3 +14,6 @@ constexpr QRgb clNoMeasurement = qRgb(232, 232, 232);
 
 // Pen colour of each converter channel; later channels paint over earlier ones.
 constexpr std::array<QRgb, 4> ChannelColor = {clBlack, clBlue, clFuchsia, clRed};
+// Each channel's range between two ticks, under the strokes: its colour paled.
+constexpr std::array<QRgb, 4> ChannelTint = {qRgb(170, 170, 170), qRgb(170, 170, 255),
+                                             qRgb(255, 170, 255), qRgb(255, 170, 170)};

@@ -25,14 +25,21 @@ void PaintValues(PlotCanvas& canvas, int column, Sample4 sample) {
   }
 }
 
+void PaintRanges(PlotCanvas& canvas, int column, const ColumnRange& range) {
+  for (int channel = 0; channel < 4; ++channel) {
+    canvas.SetPenColor(ChannelTint[channel]);
+    canvas.MoveTo(column, Row(range.max, channel));
+    canvas.LineTo(column, Row(range.min, channel) + 1);
+  }
+}
+
 }  // namespace
 
 void DrawSampleColumn(PlotCanvas& canvas, int column, std::optional<Sample4> from, Sample4 sample,
-                      ReadStatus status) {
-  if (status != ReadStatus::kMeasured) {
-    Shade(canvas, column);
-    return;
-  }
+                      ReadStatus status, const ColumnRange& range) {
+  if (status != ReadStatus::kMeasured) Shade(canvas, column);
+  if (range.between > 0) PaintRanges(canvas, column, range);
+  if (status != ReadStatus::kMeasured) return;
   if (!from) {
     PaintValues(canvas, column, sample);
     return;

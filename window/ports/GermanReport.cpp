@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "ErrorWords.h"
+#include "KeepWords.h"
 #include "PortReport.h"
 #include "ReportKinds.h"
 
@@ -316,6 +317,10 @@ QString LostText(const Lost& lost, int port, Where where) {
 const char kKeepOthers[] = ", daher behalten die Anschlüsse ihre anderen Geräte";
 
 }  // namespace
+
+QString GermanKeepText(const hardware::report::KeepProblem& why) {
+  return KeepText(why);
+}
 
 QString GermanText(const hardware::PortReport& report, int port, Where where, const QString& chip) {
   return std::visit(

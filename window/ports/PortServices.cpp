@@ -3,13 +3,17 @@
 #include <QInputDialog>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 #include "BusSeams.h"
+#include "EnglishReport.h"
 #include "ErrorWords.h"
+#include "KeepWords.h"
 #include "LineCalls.h"
 #include "PortLibrary.h"
 #include "PortLog.h"
 #include "PortMap.h"
+#include "RecorderConfig.h"
 #include "SerialDevices.h"
 
 namespace port_library {
@@ -115,8 +119,24 @@ void RunRead(const std::function<void()>& read) {
   hardware::RunRead(read);
 }
 
+bool RunReadHeld(const std::function<void()>& read) {
+  return hardware::RunReadHeld(read);
+}
+
 void ClosePorts() {
   hardware::ClosePorts();
+}
+
+bool Envelope() {
+  return hardware::ReadEnvelopeSetting();
+}
+
+QString KeepEnvelope(bool on) {
+  const std::optional<hardware::report::KeepProblem> why = hardware::KeepEnvelopeSetting(on);
+  if (!why) return {};
+  std::fprintf(stderr, "velkor: envelope=%s is not kept for the next start: %s\n",
+               on ? "on" : "off", hardware::KeepProblemText(*why).c_str());
+  return GermanKeepText(*why);
 }
 
 std::optional<QString> AskPath(QWidget* parent, int port, const QString& current) {

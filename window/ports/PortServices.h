@@ -55,7 +55,10 @@ std::optional<PortSaid> ReadCost(const QString& device);
 std::optional<bool> Opened(int port);
 uint64_t UnreachedLineCalls();
 void RunRead(const std::function<void()>& read);
+bool RunReadHeld(const std::function<void()>& read);
 void ClosePorts();
+bool Envelope();
+QString KeepEnvelope(bool on);
 // Asks the user for a device path for COM<port>; nothing when cancelled.
 std::optional<QString> AskPath(QWidget* parent, int port, const QString& current);
 }  // namespace port_library
@@ -86,9 +89,16 @@ struct PortServices {
   // Runs a converter read on the port opened last, as one batch where the port can. Called
   // where the bus work runs.
   std::function<void(const std::function<void()>& read)> run_read = port_library::RunRead;
+  // The same, only on a port that holds its device: false, and no open tried, on one whose
+  // device is gone. Called where the bus work runs.
+  std::function<bool(const std::function<void()>& read)> run_read_held = port_library::RunReadHeld;
   // The end of the ports: the port opened last closed, every FTDI chip held handed back. The
   // program's end runs it as the bus thread's last job.
   std::function<void()> close_ports = port_library::ClosePorts;
   std::function<std::optional<QString>(QWidget* parent, int port, const QString& current)>
       ask_path = port_library::AskPath;
+  // The reads between the ticks, as velkor.conf keeps them beside the port map, and keeping a
+  // new choice there: empty, or why it was not kept, which stderr says too.
+  std::function<bool()> envelope = port_library::Envelope;
+  std::function<QString(bool on)> keep_envelope = port_library::KeepEnvelope;
 };

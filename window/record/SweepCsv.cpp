@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -23,31 +24,43 @@ std::string LocalTimeText(int64_t utc_ms, int32_t utc_offset_s) {
   return text;
 }
 
+// The count of measured reads, then each channel's lowest and highest, empty without a read.
+std::string RangeFields(const ColumnRange& range) {
+  std::string fields = "," + std::to_string(range.reads);
+  for (int channel = 0; channel < 4; ++channel) {
+    fields += ',';
+    if (range.reads > 0) fields += std::to_string(Sample4Channel(range.min, channel));
+    fields += ',';
+    if (range.reads > 0) fields += std::to_string(Sample4Channel(range.max, channel));
+  }
+  return fields;
+}
+
 }  // namespace
 
 std::string SweepCsv(const std::vector<SweepSample>& samples) {
   std::string csv = std::string(kSweepCsvHeader) + "\r\n";
-  csv.reserve(csv.size() + samples.size() * 64);
+  csv.reserve(csv.size() + samples.size() * 96);
   for (const SweepSample& s : samples) csv += SweepCsvLine(s);
   return csv;
 }
 
 std::string SweepCsvLine(const SweepSample& s) {
-  char fields[72];
+  char fields[64];
   const long long elapsed_ms = s.elapsed_us / 1000;
   switch (s.status) {
     case ReadStatus::kMeasured:
-      std::snprintf(fields, sizeof fields, ",%d,%u,%u,%u,%u,,%lld\r\n", s.column,
+      std::snprintf(fields, sizeof fields, ",%d,%u,%u,%u,%u,,%lld", s.column,
                     unsigned{Sample4Channel(s.values, 0)}, unsigned{Sample4Channel(s.values, 1)},
                     unsigned{Sample4Channel(s.values, 2)}, unsigned{Sample4Channel(s.values, 3)},
                     elapsed_ms);
       break;
     case ReadStatus::kNoAnswer:
-      std::snprintf(fields, sizeof fields, ",%d,,,,,no answer,%lld\r\n", s.column, elapsed_ms);
+      std::snprintf(fields, sizeof fields, ",%d,,,,,no answer,%lld", s.column, elapsed_ms);
       break;
     case ReadStatus::kNoDevice:
-      std::snprintf(fields, sizeof fields, ",%d,,,,,no device,%lld\r\n", s.column, elapsed_ms);
+      std::snprintf(fields, sizeof fields, ",%d,,,,,no device,%lld", s.column, elapsed_ms);
       break;
   }
-  return LocalTimeText(s.read_start_ms, s.utc_offset_s) + fields;
+  return LocalTimeText(s.read_start_ms, s.utc_offset_s) + fields + RangeFields(s.range) + "\r\n";
 }

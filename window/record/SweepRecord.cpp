@@ -14,20 +14,23 @@ void SweepRecord::Start(const QDateTime& start, int64_t start_us, Sample4 before
                               .values = before,
                               .status = before_status,
                               .elapsed_us = 0,
-                              .address = before_address};
+                              .address = before_address,
+                              .range = {}};
   shown_.fill(kNotDrawn);
   next_column_ = 0;
 }
 
 void SweepRecord::Append(int column, const QDateTime& read_start, int64_t read_start_us,
-                         Sample4 values, ReadStatus status, uint8_t address) {
+                         Sample4 values, ReadStatus status, uint8_t address,
+                         const ColumnRange& range) {
   const SweepSample sample{.column = column,
                            .read_start_ms = read_start.toMSecsSinceEpoch(),
                            .utc_offset_s = read_start.offsetFromUtc(),
                            .values = values,
                            .status = status,
                            .elapsed_us = read_start_us - start_us_,
-                           .address = address};
+                           .address = address,
+                           .range = range};
   if (column < 0) {
     before_first_ = sample;
     return;

@@ -30,7 +30,7 @@ class SweepRecord {
   // outside the plot and is not kept among the samples; it is what columns before the first
   // drawn sample hold.
   void Append(int column, const QDateTime& read_start, int64_t read_start_us, Sample4 values,
-              ReadStatus status, uint8_t address);
+              ReadStatus status, uint8_t address, const ColumnRange& range = {});
   // The sweep passed the columns before `column` without a read: they stay without a sample,
   // neither drawn nor held.
   void Passed(int column);

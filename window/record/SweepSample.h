@@ -1,10 +1,11 @@
 // One sample as the sweep keeps it: where it was drawn, when its read began, on the wall clock
 // and on the sweep's own, what it read, whether that is a measurement, and which converter
-// address it asked.
+// address it asked; and what the measured reads of its column's time gave.
 #pragma once
 
 #include <cstdint>
 
+#include "ColumnRange.h"
 #include "ReadStatus.h"
 #include "i2c_sio.h"
 
@@ -16,4 +17,5 @@ struct SweepSample {
   ReadStatus status;      // whether they are a measurement
   int64_t elapsed_us;     // from the sweep's start to the read's start, on the sweep clock
   uint8_t address;        // the converter's write address the read asked
+  ColumnRange range;      // the measured reads since the read before, this one included
 };

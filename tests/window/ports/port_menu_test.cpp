@@ -358,8 +358,10 @@ TEST_F(PortMenuTest, AnUnreadableFileIsOneLineAndTheWindowStillStarts) {
   testing::internal::CaptureStderr();
   Start();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::ranges::count(err, '\n'), 3) << err;  // the file's line, then one per port
+  // Each settings file's line, then one per port.
+  EXPECT_EQ(std::ranges::count(err, '\n'), 4) << err;
   EXPECT_NE(err.find("/plain/velkor/ports.conf (Not a directory)"), std::string::npos) << err;
+  EXPECT_NE(err.find("/plain/velkor/velkor.conf (Not a directory)"), std::string::npos) << err;
   ASSERT_EQ(messages_, std::vector<QString>{kNoInterface});
   EXPECT_TRUE(reasons_.front().contains(
       "ports.conf lässt sich nicht lesen (ein Teil des Pfads ist kein Ordner), daher behalten die "
