@@ -138,6 +138,7 @@ Figures Measure(bool batched) {
 // read, the bytes written with never more than 128 unread, their samples read back. The median
 // wall time and time on the wires of 200 reads.
 std::pair<double, double> PlainProgram(double step_us) {
+  fake::Rig rig;  // the model's device tree lives in the run's folders
   fake::FtdiModel model(nullptr);
   sim::ConverterBoard board(std::make_shared<sim::HeldInputs>(std::array<uint8_t, 4>{1, 2, 3, 4}));
   fake::ChipModel& chip = model.Plug({.board = &board});
