@@ -21,13 +21,6 @@ void ReportOnce(report::Kind problem) {
   if (!Library().config_problem_reported.exchange(true)) ReportGeneral(std::move(problem));
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 // COM<n> with n from 1 to 255, no leading zero.
 std::optional<int> PortOfKey(std::string_view key) {
   if (key.size() < 4 || key.size() > 6 || !key.starts_with("COM") || key[3] == '0') {
@@ -40,17 +33,6 @@ std::optional<int> PortOfKey(std::string_view key) {
   }
   if (port > kHighestPort) return std::nullopt;
   return port;
-}
-
-// The lines of `text`, with their line breaks removed.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
-  return lines;
 }
 
 struct ParsedLine {
@@ -101,21 +83,8 @@ PortConfigText ParsePortConfig(std::string_view text) {
 }
 
 std::string WithPortLine(std::string_view text, int port, std::string_view value) {
-  const std::string choice = "COM" + std::to_string(port) + "=" + std::string(value);
-  std::string result;
-  bool placed = false;
-  for (const std::string_view line : SplitLines(text)) {
-    const ParsedLine entry = ParseLine(line);
-    if (entry.port == port) {
-      if (std::exchange(placed, true)) continue;
-      result += choice;
-    } else {
-      result += line;
-    }
-    result += '\n';
-  }
-  if (!placed) result += choice + '\n';
-  return result;
+  return WithSettingLine(text, "COM" + std::to_string(port) + "=" + std::string(value),
+                         [port](std::string_view line) { return ParseLine(line).port == port; });
 }
 
 std::map<int, std::string> ReadPortConfig() {

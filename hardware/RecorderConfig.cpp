@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "EnglishReport.h"
@@ -14,24 +13,6 @@ namespace hardware {
 namespace {
 
 constexpr char kKey[] = "envelope";
-
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-// The lines of `text`, with their line breaks removed.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    lines.push_back(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
-  return lines;
-}
 
 // The key of a line with '=', without its blanks; nothing for any other line.
 std::optional<std::string_view> KeyOf(std::string_view line) {
@@ -84,20 +65,8 @@ RecorderConfigText ParseRecorderConfig(std::string_view text) {
 }
 
 std::string WithEnvelopeLine(std::string_view text, bool on) {
-  const std::string setting = std::string(kKey) + (on ? "=on" : "=off");
-  std::string result;
-  bool placed = false;
-  for (const std::string_view line : SplitLines(text)) {
-    if (KeyOf(line) == kKey) {
-      if (std::exchange(placed, true)) continue;
-      result += setting;
-    } else {
-      result += line;
-    }
-    result += '\n';
-  }
-  if (!placed) result += setting + '\n';
-  return result;
+  return WithSettingLine(text, std::string(kKey) + (on ? "=on" : "=off"),
+                         [](std::string_view line) { return KeyOf(line) == kKey; });
 }
 
 bool ReadEnvelopeSetting() {

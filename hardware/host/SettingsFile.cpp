@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "TemporaryFiles.h"
 
@@ -97,14 +98,45 @@ bool IsCommentLine(std::string_view line) {
   return first != std::string_view::npos && line[first] == '#';
 }
 
-bool IsOwnSettingsText(std::string_view text, const IsSetting& is_setting) {
-  bool blank = true;
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
+    lines.push_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return lines;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+std::string WithSettingLine(std::string_view text, const std::string& setting,
+                            const IsSetting& is_it) {
+  std::string result;
+  bool placed = false;
+  for (const std::string_view line : SplitLines(text)) {
+    if (is_it(line)) {
+      if (std::exchange(placed, true)) continue;
+      result += setting;
+    } else {
+      result += line;
+    }
+    result += '\n';
+  }
+  if (!placed) result += setting + '\n';
+  return result;
+}
+
+bool IsOwnSettingsText(std::string_view text, const IsSetting& is_setting) {
+  bool blank = true;
+  for (const std::string_view line : SplitLines(text)) {
     if (IsCommentLine(line) || is_setting(line)) return true;
     blank = blank && IsBlankLine(line);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }
   return blank;
 }

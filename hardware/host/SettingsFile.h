@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ReportKinds.h"
 
@@ -33,6 +34,16 @@ using IsSetting = std::function<bool(std::string_view line)>;
 // '#' after blanks; a trailing CR is no part of a line.
 bool IsCommentLine(std::string_view line);
 bool IsBlankLine(std::string_view line);
+
+// The lines of `text`, with their line breaks removed.
+std::vector<std::string_view> SplitLines(std::string_view text);
+// `text` without the blanks and tabs around it.
+std::string_view Trimmed(std::string_view text);
+
+// `text` with `setting` in place of its first line that `is_it` takes, such lines after it
+// dropped, or `setting` at the end when there is none; every line ends in a line break.
+std::string WithSettingLine(std::string_view text, const std::string& setting,
+                            const IsSetting& is_it);
 
 // Whether a file holding `text` is velkor's to write: it holds blank lines at most, or one of
 // its lines is a comment or a setting.
