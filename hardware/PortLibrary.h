@@ -17,21 +17,20 @@
 #include "HostState.h"
 #include "Interface.h"
 #include "LineDevice.h"
+#include "OneLive.h"
 #include "ReportState.h"
 
 namespace hardware {
 
-class PortLibrary {
+class PortLibrary : public OneLive<PortLibrary> {
   // The parts the lower rooms reach, made first and ended last.
   ReportState reports_;
   HostState host_;
 
  public:
-  PortLibrary();
+  PortLibrary() = default;
   // The end of the ports, if the bus thread did not run it (ClosePorts).
   ~PortLibrary();
-  PortLibrary(const PortLibrary&) = delete;
-  PortLibrary& operator=(const PortLibrary&) = delete;
 
   // The user's choices, made on the window's thread and read by every open on the bus thread.
   struct Choices {
@@ -53,6 +52,8 @@ class PortLibrary {
 };
 
 // The one that lives; the process ends with a line on stderr when there is none.
-PortLibrary& Library();
+inline PortLibrary& Library() {
+  return PortLibrary::Live();
+}
 
 }  // namespace hardware

@@ -12,6 +12,7 @@
 #include "Clock.h"
 #include "DeviceFolders.h"
 #include "MonotonicClock.h"
+#include "OneLive.h"
 
 namespace hardware {
 
@@ -19,12 +20,7 @@ namespace hardware {
 inline constexpr char kDefaultConsoleList[] = "/sys/class/tty/console/active";
 inline constexpr char kDefaultSysfsRoot[] = "/sys";
 
-struct HostState {
-  HostState();
-  ~HostState();
-  HostState(const HostState&) = delete;
-  HostState& operator=(const HostState&) = delete;
-
+struct HostState : OneLive<HostState> {
   // Set only by tests, while the bus thread is idle.
   DeviceFolders folders;
   std::string console_list = kDefaultConsoleList;
@@ -38,6 +34,8 @@ struct HostState {
 };
 
 // The one that lives; the process ends with a line on stderr when there is none.
-HostState& Host();
+inline HostState& Host() {
+  return HostState::Live();
+}
 
 }  // namespace hardware

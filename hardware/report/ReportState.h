@@ -13,17 +13,13 @@
 #include <utility>
 
 #include "DeviceNotes.h"
+#include "OneLive.h"
 #include "PortLog.h"
 
 namespace hardware {
 
-class ReportState {
+class ReportState : public OneLive<ReportState> {
  public:
-  ReportState();
-  ~ReportState();
-  ReportState(const ReportState&) = delete;
-  ReportState& operator=(const ReportState&) = delete;
-
   // Written where the lines are said, on the bus thread mostly, and read by the window's
   // tooltips and menus at any time: every use holds the lock.
   struct Log {
@@ -40,6 +36,8 @@ class ReportState {
 };
 
 // The one that lives; the process ends with a line on stderr when there is none.
-ReportState& Reports();
+inline ReportState& Reports() {
+  return ReportState::Live();
+}
 
 }  // namespace hardware
